@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/responder.hpp"
+#include "platform/window_config.hpp"
+
+namespace quorvane::platform {
+
+// One call from a page: a command name with its JSON (or raw byte) argument.
+// The calling window is known from the web view it came from.
+struct Invocation {
+  std::string command;
+  std::variant<Json, std::vector<std::uint8_t>> arguments = Json::object();
+  std::string window_label;
+  bool local_origin = true;  // the page came from the embedded assets
+  Responder responder;
+
+  const Json* json() const { return std::get_if<Json>(&arguments); }
+};
+
+// Placement in physical pixels as the window system reports it.
+struct WindowGeometry {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool maximized = false;
+  bool minimized = false;
+  bool visible = true;
+  double scale = 1.0;
+};
+
+struct Monitor {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double scale = 1.0;
+};
+
+enum class WindowEventKind { close_requested, destroyed, focused, unfocused, moved, resized };
+
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind;
+};
+
+// One entry of a native popup menu; an empty label is a separator.
+struct MenuItem {
+  std::string id;
+  std::string label;
+  bool enabled = true;
+  bool checked = false;
+  bool checkable = false;
+  std::string accelerator;
+  std::vector<MenuItem> items;  // a submenu when not empty
+};
+
+using ShellResult = std::expected<void, std::string>;
+
+// The desktop web-view shell: windows with one web view each, invocations from
+// pages, events to pages, and the main thread. Window calls are made on the main
+// thread; emit_* and post_to_main may be called from any thread and never wait.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Handlers, set before run(). The command handler answers the invocation's
+  // responder and returns true, or returns false for a name it does not know.
+  virtual void set_command_handler(std::function<bool(Invocation&)> handler) = 0;
+  virtual void set_window_event_handler(std::function<void(const WindowEvent&)> handler) = 0;
+  virtual void set_setup(std::function<ShellResult()> setup) = 0;
+
+  // Creates every configured window whose `create` is set, then calls the setup
+  // step, then runs the event loop until exit(). Answers the exit code.
+  virtual int run(const std::vector<WindowConfig>& windows) = 0;
+  virtual void exit(int code) = 0;
+
+  virtual void post_to_main(std::function<void()> job) = 0;
+  virtual bool on_main_thread() const = 0;
+
+  // Windows (main thread).
+  virtual ShellResult create_window(const WindowConfig& config) = 0;
+  virtual bool has_window(std::string_view label) const = 0;
+  virtual std::vector<std::string> window_labels() const = 0;
+  virtual std::optional<std::string> focused_window() const = 0;
+  virtual ShellResult show(std::string_view label) = 0;
+  virtual ShellResult hide(std::string_view label) = 0;
+  virtual ShellResult set_focus(std::string_view label) = 0;
+  virtual ShellResult minimize(std::string_view label) = 0;
+  virtual ShellResult unminimize(std::string_view label) = 0;
+  virtual ShellResult maximize(std::string_view label) = 0;
+  virtual ShellResult unmaximize(std::string_view label) = 0;
+  virtual ShellResult toggle_maximize(std::string_view label) = 0;
+  virtual ShellResult close(std::string_view label) = 0;  // a close request the page may hold back
+  virtual ShellResult destroy(std::string_view label) = 0;
+  virtual ShellResult set_title(std::string_view label, std::string_view title) = 0;
+  virtual ShellResult set_theme(std::string_view label, std::optional<std::string> theme) = 0;
+  virtual ShellResult set_decorations(std::string_view label, bool decorations) = 0;
+  virtual ShellResult start_dragging(std::string_view label) = 0;
+  virtual ShellResult set_size(std::string_view label, double width, double height) = 0;
+  virtual ShellResult set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
+
+  // Geometry from the per-window cache the main thread keeps; safe from any thread.
+  virtual std::optional<WindowGeometry> geometry(std::string_view label) const = 0;
+  virtual std::vector<Monitor> monitors() const = 0;
+
+  // Events to pages (any thread; a post, never a wait). emit_to fails when no
+  // window has that label.
+  virtual ShellResult emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
+  virtual void emit_all(std::string_view event, const Json& payload) = 0;
+
+  // A native popup menu at a point inside the window (logical pixels). The
+  // callback gets the chosen id, or nothing when the menu was dismissed.
+  virtual ShellResult popup_menu(std::string_view label, const std::vector<MenuItem>& items, double x, double y,
+                                 std::function<void(std::optional<std::string>)> chosen) = 0;
+
+  // Evaluates a script in one window's page (main thread).
+  virtual ShellResult eval(std::string_view label, std::string_view script) = 0;
+
+  // URLs in the system's default application (any thread).
+  virtual ShellResult open_url(std::string_view url) = 0;
+};
+
+}  // namespace quorvane::platform
