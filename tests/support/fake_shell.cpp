@@ -1,0 +1,332 @@
+#include "support/fake_shell.hpp"
+
+#include <algorithm>
+#include "lib/str_cat.hpp"
+
+namespace quorvane::testing {
+
+using platform::Json;
+using platform::ShellResult;
+
+FakeShell::FakeShell() : main_thread_(std::this_thread::get_id()) {}
+
+void FakeShell::add_window(const std::string& label, platform::WindowGeometry geometry) {
+  std::lock_guard lock(mutex_);
+  FakeWindow w;
+  w.config.label = label;
+  w.geometry = geometry;
+  windows_[label] = w;
+  window_order_.push_back(label);
+}
+
+void FakeShell::set_focused(std::optional<std::string> label) {
+  std::lock_guard lock(mutex_);
+  focused_ = std::move(label);
+}
+
+int FakeShell::pump() {
+  int ran = 0;
+  while (true) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) return ran;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+    ++ran;
+  }
+}
+
+std::vector<std::string> FakeShell::take_requests() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(requests_, {});
+}
+
+std::vector<EmittedEvent> FakeShell::take_events() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(events_, {});
+}
+
+std::vector<EmittedEvent> FakeShell::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::optional<FakeWindow> FakeShell::window(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeShell::set_monitors(std::vector<platform::Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+}
+
+void FakeShell::set_geometry(const std::string& label, platform::WindowGeometry geometry) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.geometry = geometry;
+}
+
+void FakeShell::script_menu_choice(std::optional<std::string> id) {
+  std::lock_guard lock(mutex_);
+  menu_choice_ = std::move(id);
+}
+
+void FakeShell::fail_requests_to(const std::string& label, std::string message) {
+  std::lock_guard lock(mutex_);
+  failing_[label] = std::move(message);
+}
+
+std::vector<std::string> FakeShell::opened_urls() const {
+  std::lock_guard lock(mutex_);
+  return urls_;
+}
+
+FakeShell::Result FakeShell::invoke(const std::string& label, const std::string& command, Json args,
+                                    std::chrono::milliseconds timeout) {
+  struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    int answers = 0;
+    platform::Answer answer;
+  };
+  auto shared = std::make_shared<Shared>();
+  platform::Invocation inv;
+  inv.command = command;
+  inv.arguments = std::move(args);
+  inv.window_label = label;
+  inv.responder = platform::Responder([shared](platform::Answer a) {
+    std::lock_guard lock(shared->m);
+    if (shared->answers++ == 0) shared->answer = std::move(a);
+    shared->cv.notify_all();
+  });
+  Result result;
+  result.handled = command_handler_ ? command_handler_(inv) : false;
+  if (!result.handled) {
+    result.answer = {false, nullptr, str_cat("Command ", command, " not found")};
+    return result;
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    pump();
+    std::unique_lock lock(shared->m);
+    if (shared->answers > 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.answer = {false, nullptr, "fake shell: no answer within the timeout"};
+      result.answers = 0;
+      return result;
+    }
+    shared->cv.wait_for(lock, std::chrono::milliseconds(2));
+  }
+  // Give a faulty second answer a moment to show up.
+  pump();
+  std::lock_guard lock(shared->m);
+  result.answer = shared->answer;
+  result.answers = shared->answers;
+  return result;
+}
+
+void FakeShell::set_command_handler(std::function<bool(platform::Invocation&)> handler) {
+  command_handler_ = std::move(handler);
+}
+
+void FakeShell::set_window_event_handler(std::function<void(const platform::WindowEvent&)> handler) {
+  window_event_handler_ = std::move(handler);
+}
+
+void FakeShell::set_setup(std::function<ShellResult()> setup) { setup_ = std::move(setup); }
+
+int FakeShell::run(const std::vector<platform::WindowConfig>& windows) {
+  for (const auto& config : windows)
+    if (config.create) {
+      if (auto r = create_window(config); !r) return 101;
+    }
+  if (setup_) {
+    if (auto r = setup_(); !r) return 101;
+  }
+  pump();
+  std::lock_guard lock(mutex_);
+  return exit_code_.value_or(0);
+}
+
+void FakeShell::exit(int code) {
+  std::lock_guard lock(mutex_);
+  exit_code_ = code;
+}
+
+void FakeShell::post_to_main(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+  jobs_changed_.notify_all();
+}
+
+bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+
+ShellResult FakeShell::create_window(const platform::WindowConfig& config) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back("create " + config.label);
+  if (auto f = failing_.find(config.label); f != failing_.end()) return std::unexpected(f->second);
+  if (windows_.contains(config.label)) return std::unexpected(str_cat("a window with the label `", config.label, "` already exists"));
+  FakeWindow w;
+  w.config = config;
+  w.title = config.title;
+  w.visible = config.visible;
+  w.decorations = config.decorations;
+  w.geometry.width = static_cast<std::uint32_t>(config.width);
+  w.geometry.height = static_cast<std::uint32_t>(config.height);
+  windows_[config.label] = w;
+  window_order_.push_back(config.label);
+  return {};
+}
+
+bool FakeShell::has_window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  return windows_.find(label) != windows_.end();
+}
+
+std::vector<std::string> FakeShell::window_labels() const {
+  std::lock_guard lock(mutex_);
+  return window_order_;
+}
+
+std::optional<std::string> FakeShell::focused_window() const {
+  std::lock_guard lock(mutex_);
+  return focused_;
+}
+
+ShellResult FakeShell::request(std::string line, std::string_view label, const std::function<void(FakeWindow&)>& change) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(std::move(line));
+  if (auto f = failing_.find(label); f != failing_.end()) return std::unexpected(f->second);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+  if (change) change(it->second);
+  return {};
+}
+
+ShellResult FakeShell::show(std::string_view l) {
+  return request(str_cat("show ", l), l, [](FakeWindow& w) { w.visible = true; });
+}
+ShellResult FakeShell::hide(std::string_view l) {
+  return request(str_cat("hide ", l), l, [](FakeWindow& w) { w.visible = false; });
+}
+ShellResult FakeShell::set_focus(std::string_view l) {
+  auto r = request(str_cat("focus ", l), l, [](FakeWindow& w) { w.focused = true; });
+  if (r) {
+    std::lock_guard lock(mutex_);
+    focused_ = std::string(l);
+  }
+  return r;
+}
+ShellResult FakeShell::minimize(std::string_view l) {
+  return request(str_cat("minimize ", l), l, [](FakeWindow& w) { w.minimized = w.geometry.minimized = true; });
+}
+ShellResult FakeShell::unminimize(std::string_view l) {
+  return request(str_cat("unminimize ", l), l, [](FakeWindow& w) { w.minimized = w.geometry.minimized = false; });
+}
+ShellResult FakeShell::maximize(std::string_view l) {
+  return request(str_cat("maximize ", l), l, [](FakeWindow& w) { w.maximized = w.geometry.maximized = true; });
+}
+ShellResult FakeShell::unmaximize(std::string_view l) {
+  return request(str_cat("unmaximize ", l), l, [](FakeWindow& w) { w.maximized = w.geometry.maximized = false; });
+}
+ShellResult FakeShell::toggle_maximize(std::string_view l) {
+  return request(str_cat("toggle_maximize ", l), l,
+                 [](FakeWindow& w) { w.maximized = w.geometry.maximized = !w.maximized; });
+}
+ShellResult FakeShell::close(std::string_view l) { return request(str_cat("close ", l), l); }
+ShellResult FakeShell::destroy(std::string_view l) {
+  auto r = request(str_cat("destroy ", l), l);
+  if (!r) return r;
+  {
+    std::lock_guard lock(mutex_);
+    windows_.erase(windows_.find(l));
+    std::erase(window_order_, std::string(l));
+    if (focused_ == l) focused_.reset();
+  }
+  if (window_event_handler_) window_event_handler_({std::string(l), platform::WindowEventKind::destroyed});
+  return r;
+}
+ShellResult FakeShell::set_title(std::string_view l, std::string_view title) {
+  return request(str_cat("set_title ", l, " ", title), l, [&](FakeWindow& w) { w.title = std::string(title); });
+}
+ShellResult FakeShell::set_theme(std::string_view l, std::optional<std::string> theme) {
+  return request(str_cat("set_theme ", l, " ", theme.value_or("null")), l, [&](FakeWindow& w) { w.theme = theme; });
+}
+ShellResult FakeShell::set_decorations(std::string_view l, bool decorations) {
+  return request(str_cat("set_decorations ", l, " ", decorations), l,
+                 [&](FakeWindow& w) { w.decorations = decorations; });
+}
+ShellResult FakeShell::start_dragging(std::string_view l) { return request(str_cat("start_dragging ", l), l); }
+ShellResult FakeShell::set_size(std::string_view l, double width, double height) {
+  return request(str_cat("set_size ", l, " ", width, "x", height), l, [&](FakeWindow& w) {
+    w.geometry.width = static_cast<std::uint32_t>(width);
+    w.geometry.height = static_cast<std::uint32_t>(height);
+  });
+}
+ShellResult FakeShell::set_position(std::string_view l, std::int32_t x, std::int32_t y) {
+  return request(str_cat("set_position ", l, " ", x, ",", y), l, [&](FakeWindow& w) {
+    w.geometry.x = x;
+    w.geometry.y = y;
+  });
+}
+
+std::optional<platform::WindowGeometry> FakeShell::geometry(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.geometry;
+}
+
+std::vector<platform::Monitor> FakeShell::monitors() const {
+  std::lock_guard lock(mutex_);
+  return monitors_;
+}
+
+ShellResult FakeShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  std::lock_guard lock(mutex_);
+  if (windows_.find(label) == windows_.end())
+    return std::unexpected(str_cat("window `", label, "` not found"));
+  events_.push_back({std::string(label), std::string(event), payload});
+  return {};
+}
+
+void FakeShell::emit_all(std::string_view event, const Json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({std::nullopt, std::string(event), payload});
+}
+
+ShellResult FakeShell::popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,
+                                  double y, std::function<void(std::optional<std::string>)> chosen) {
+  auto r = request(str_cat("popup_menu ", label, " ", items.size(), " items at ", x, ",", y), label);
+  if (!r) return r;
+  std::optional<std::string> choice;
+  {
+    std::lock_guard lock(mutex_);
+    choice = std::exchange(menu_choice_, std::nullopt);
+  }
+  post_to_main([chosen = std::move(chosen), choice] { chosen(choice); });
+  return r;
+}
+
+ShellResult FakeShell::eval(std::string_view label, std::string_view script) {
+  return request(str_cat("eval ", label, " ", script), label);
+}
+
+ShellResult FakeShell::open_url(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(str_cat("open_url ", url));
+  urls_.emplace_back(url);
+  return {};
+}
+
+std::optional<int> FakeShell::exit_code() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
+}  // namespace quorvane::testing

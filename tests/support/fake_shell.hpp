@@ -1,0 +1,135 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/shell.hpp"
+
+namespace quorvane::testing {
+
+struct EmittedEvent {
+  std::optional<std::string> target;  // nothing: sent to every window
+  std::string event;
+  platform::Json payload;
+};
+
+struct FakeWindow {
+  platform::WindowConfig config;
+  bool visible = true;
+  bool focused = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool decorations = true;
+  std::string title;
+  std::optional<std::string> theme;
+  platform::WindowGeometry geometry;
+};
+
+// In-process shell for host tests. Requests are recorded as text lines, events
+// are queued until the test reads them, and work posted to the main thread
+// waits until the test pumps it, so a handler never re-enters the host under a
+// lock it holds.
+class FakeShell : public platform::Shell {
+ public:
+  FakeShell();
+
+  // --- test controls
+  // Adds a window as if the shell had built it (no setup, no request line).
+  void add_window(const std::string& label, platform::WindowGeometry geometry = {});
+  void set_focused(std::optional<std::string> label);
+  // Runs every job posted to the main thread so far (and those they post). Answers how many ran.
+  int pump();
+  std::vector<std::string> take_requests();
+  std::vector<EmittedEvent> take_events();
+  std::vector<EmittedEvent> events() const;
+  std::optional<FakeWindow> window(const std::string& label) const;
+  void set_monitors(std::vector<platform::Monitor> monitors);
+  void set_geometry(const std::string& label, platform::WindowGeometry geometry);
+  // The next popup menu answers this id (nothing: dismissed).
+  void script_menu_choice(std::optional<std::string> id);
+  // Window requests to this label fail with the given text from now on.
+  void fail_requests_to(const std::string& label, std::string message);
+  std::vector<std::string> opened_urls() const;
+
+  // Invokes a command as the page of `label` would and waits for its one answer,
+  // pumping the main thread meanwhile. Counts every answer given to that call.
+  struct Result {
+    platform::Answer answer;
+    int answers = 0;
+    bool handled = true;
+  };
+  Result invoke(const std::string& label, const std::string& command, platform::Json args = platform::Json::object(),
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // --- platform::Shell
+  void set_command_handler(std::function<bool(platform::Invocation&)> handler) override;
+  void set_window_event_handler(std::function<void(const platform::WindowEvent&)> handler) override;
+  void set_setup(std::function<platform::ShellResult()> setup) override;
+  int run(const std::vector<platform::WindowConfig>& windows) override;
+  void exit(int code) override;
+  void post_to_main(std::function<void()> job) override;
+  bool on_main_thread() const override;
+
+  platform::ShellResult create_window(const platform::WindowConfig& config) override;
+  bool has_window(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  std::optional<std::string> focused_window() const override;
+  platform::ShellResult show(std::string_view label) override;
+  platform::ShellResult hide(std::string_view label) override;
+  platform::ShellResult set_focus(std::string_view label) override;
+  platform::ShellResult minimize(std::string_view label) override;
+  platform::ShellResult unminimize(std::string_view label) override;
+  platform::ShellResult maximize(std::string_view label) override;
+  platform::ShellResult unmaximize(std::string_view label) override;
+  platform::ShellResult toggle_maximize(std::string_view label) override;
+  platform::ShellResult close(std::string_view label) override;
+  platform::ShellResult destroy(std::string_view label) override;
+  platform::ShellResult set_title(std::string_view label, std::string_view title) override;
+  platform::ShellResult set_theme(std::string_view label, std::optional<std::string> theme) override;
+  platform::ShellResult set_decorations(std::string_view label, bool decorations) override;
+  platform::ShellResult start_dragging(std::string_view label) override;
+  platform::ShellResult set_size(std::string_view label, double width, double height) override;
+  platform::ShellResult set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
+  std::optional<platform::WindowGeometry> geometry(std::string_view label) const override;
+  std::vector<platform::Monitor> monitors() const override;
+  platform::ShellResult emit_to(std::string_view label, std::string_view event, const platform::Json& payload) override;
+  void emit_all(std::string_view event, const platform::Json& payload) override;
+  platform::ShellResult popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,
+                                   double y, std::function<void(std::optional<std::string>)> chosen) override;
+  platform::ShellResult eval(std::string_view label, std::string_view script) override;
+  platform::ShellResult open_url(std::string_view url) override;
+
+  std::optional<int> exit_code() const;
+
+ private:
+  platform::ShellResult request(std::string line, std::string_view label,
+                                const std::function<void(FakeWindow&)>& change = {});
+
+  mutable std::mutex mutex_;
+  std::thread::id main_thread_;
+  std::map<std::string, FakeWindow, std::less<>> windows_;
+  std::vector<std::string> window_order_;
+  std::optional<std::string> focused_;
+  std::vector<std::string> requests_;
+  std::vector<EmittedEvent> events_;
+  std::deque<std::function<void()>> jobs_;
+  std::condition_variable jobs_changed_;
+  std::vector<platform::Monitor> monitors_{{0, 0, 1920, 1080, 1.0}};
+  std::optional<std::string> menu_choice_;
+  std::map<std::string, std::string, std::less<>> failing_;
+  std::vector<std::string> urls_;
+  std::optional<int> exit_code_;
+  std::function<bool(platform::Invocation&)> command_handler_;
+  std::function<void(const platform::WindowEvent&)> window_event_handler_;
+  std::function<platform::ShellResult()> setup_;
+};
+
+}  // namespace quorvane::testing
