@@ -1,1 +1,723 @@
-// Filled in below.
+#include "platform/gtk/gtk_shell.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "lib/app_config.hpp"
+#include "lib/page_scripts.hpp"
+#include "lib/permissions.hpp"
+#include "lib/str_cat.hpp"
+#include "platform/gtk/gobject_ref.hpp"
+#include "platform/shell_operations.hpp"
+
+namespace quorvane::platform {
+
+namespace {
+
+constexpr const char* kScheme = "quorvane";
+constexpr const char* kOrigin = "quorvane://localhost";
+constexpr const char* kMessageHandler = "kesti";
+constexpr const char* kCloseRequested = "kesti://close-requested";
+
+struct Job {
+  std::function<void()> run;
+};
+
+gboolean run_job(gpointer data) {
+  static_cast<Job*>(data)->run();
+  return G_SOURCE_REMOVE;
+}
+
+void delete_job(gpointer data) { delete static_cast<Job*>(data); }
+
+std::string event_script(std::string_view event, const std::optional<std::string>& target, const Json& payload) {
+  Json message{{"event", std::string(event)}, {"target", target ? Json(*target) : Json()}, {"payload", payload}};
+  return "window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch(" + message.dump() + ");";
+}
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell(const AppContext& context, GtkShellOptions options)
+      : context_(context), options_(options), main_thread_(std::this_thread::get_id()) {
+    identity_ = {context.config.product_name, context.config.version, context.config.identifier};
+    web_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_web_context_register_uri_scheme(web_context_.get(), kScheme, &GtkShell::on_scheme_request, this, nullptr);
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+      g_signal_connect(web_context_.get(), "automation-started", G_CALLBACK(&GtkShell::on_automation_started), this);
+    }
+  }
+
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  ~GtkShell() override {
+    for (auto& [label, window] : windows_) {
+      g_signal_handlers_disconnect_by_data(window->widget, window.get());
+      gtk_widget_destroy(window->widget);
+    }
+  }
+
+  void set_command_handler(std::function<bool(Invocation&)> handler) override { command_handler_ = std::move(handler); }
+  void set_window_event_handler(std::function<void(const WindowEvent&)> handler) override {
+    window_event_handler_ = std::move(handler);
+  }
+  void set_setup(std::function<ShellResult()> setup) override { setup_ = std::move(setup); }
+
+  int run(const std::vector<WindowConfig>& windows) override {
+    for (const auto& config : windows) {
+      if (!config.create) continue;
+      if (auto r = create_window(config); !r) {
+        std::cerr << "Quorvane could not start: " << r.error() << "\n";
+        return 101;
+      }
+    }
+    if (setup_) {
+      if (auto r = setup_(); !r) return 101;
+    }
+    if (!exit_code_) {
+      running_ = true;
+      gtk_main();
+      running_ = false;
+    }
+    return exit_code_.value_or(0);
+  }
+
+  void exit(int code) override {
+    exit_code_ = code;
+    if (running_) gtk_main_quit();
+  }
+
+  void post_to_main(std::function<void()> job) override {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job{std::move(job)}, delete_job);
+  }
+
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+  ShellResult create_window(const WindowConfig& config) override {
+    if (windows_.contains(config.label))
+      return std::unexpected(str_cat("a window with the label `", config.label, "` already exists"));
+    auto window = std::make_unique<Window>();
+    window->shell = this;
+    window->label = config.label;
+
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    window->widget = widget;
+    gtk_window_set_title(GTK_WINDOW(widget), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(widget), static_cast<int>(config.width), static_cast<int>(config.height));
+    if (config.min_width || config.min_height || config.max_width || config.max_height) {
+      GdkGeometry hints{};
+      int mask = 0;
+      if (config.min_width || config.min_height) {
+        hints.min_width = static_cast<int>(config.min_width.value_or(0));
+        hints.min_height = static_cast<int>(config.min_height.value_or(0));
+        mask |= GDK_HINT_MIN_SIZE;
+      }
+      if (config.max_width || config.max_height) {
+        hints.max_width = static_cast<int>(config.max_width.value_or(G_MAXINT16));
+        hints.max_height = static_cast<int>(config.max_height.value_or(G_MAXINT16));
+        mask |= GDK_HINT_MAX_SIZE;
+      }
+      gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &hints, static_cast<GdkWindowHints>(mask));
+    }
+    gtk_window_set_resizable(GTK_WINDOW(widget), config.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(widget), config.decorations);
+    gtk_window_set_deletable(GTK_WINDOW(widget), config.closable);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), config.skip_taskbar);
+    gtk_window_set_keep_above(GTK_WINDOW(widget), config.always_on_top);
+    gtk_window_set_accept_focus(GTK_WINDOW(widget), config.focusable);
+    if (config.center) gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
+    if (config.x && config.y) gtk_window_move(GTK_WINDOW(widget), static_cast<int>(*config.x), static_cast<int>(*config.y));
+    if (context_.default_window_icon) set_icon(GTK_WINDOW(widget), *context_.default_window_icon);
+
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    window->manager = manager;
+    add_script(manager, internals_script(config.label));
+    for (const auto& script : context_.page_scripts) add_script(manager, script);
+    for (const auto& script : config_scripts_[config.label]) add_script(manager, script);
+    std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
+    g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkShell::on_script_message), window.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandler, nullptr);
+
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                              "user-content-manager", manager, "is-controlled-by-automation",
+                                              options_.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(manager);  // the view holds it now
+    window->view = WEBKIT_WEB_VIEW(view);
+    WebKitSettings* settings = webkit_web_view_get_settings(window->view);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+    webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+    if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), window.get());
+    g_signal_connect(view, "context-menu", G_CALLBACK(&GtkShell::on_context_menu), window.get());
+    gtk_container_add(GTK_CONTAINER(widget), view);
+
+    g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkShell::on_delete), window.get());
+    g_signal_connect(widget, "destroy", G_CALLBACK(&GtkShell::on_destroy), window.get());
+    g_signal_connect(widget, "configure-event", G_CALLBACK(&GtkShell::on_configure), window.get());
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), window.get());
+    g_signal_connect(widget, "focus-in-event", G_CALLBACK(&GtkShell::on_focus_in), window.get());
+    g_signal_connect(widget, "focus-out-event", G_CALLBACK(&GtkShell::on_focus_out), window.get());
+
+    std::string url = config.url;
+    while (url.starts_with('/')) url.erase(0, 1);
+    webkit_web_view_load_uri(window->view, (std::string(kOrigin) + "/" + url).c_str());
+
+    {
+      std::lock_guard lock(cache_mutex_);
+      WindowGeometry g;
+      g.width = static_cast<std::uint32_t>(config.width);
+      g.height = static_cast<std::uint32_t>(config.height);
+      g.visible = config.visible;
+      cache_[config.label] = g;
+      order_.push_back(config.label);
+    }
+    Window* raw = window.get();
+    windows_[config.label] = std::move(window);
+    if (config.maximized) gtk_window_maximize(GTK_WINDOW(widget));
+    if (config.visible) {
+      gtk_widget_show_all(widget);
+      if (config.focus) gtk_window_present(GTK_WINDOW(widget));
+    } else {
+      gtk_widget_show(view);
+    }
+    (void)raw;
+    return {};
+  }
+
+  bool has_window(std::string_view label) const override {
+    std::lock_guard lock(cache_mutex_);
+    return cache_.find(label) != cache_.end();
+  }
+
+  std::vector<std::string> window_labels() const override {
+    std::lock_guard lock(cache_mutex_);
+    return order_;
+  }
+
+  std::optional<std::string> focused_window() const override {
+    std::lock_guard lock(cache_mutex_);
+    return focused_;
+  }
+
+  ShellResult show(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_show_all(w.widget); });
+  }
+  ShellResult hide(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_hide(w.widget); });
+  }
+  ShellResult set_focus(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_present(GTK_WINDOW(w.widget)); });
+  }
+  ShellResult minimize(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_iconify(GTK_WINDOW(w.widget)); });
+  }
+  ShellResult unminimize(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_deiconify(GTK_WINDOW(w.widget)); });
+  }
+  ShellResult maximize(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_maximize(GTK_WINDOW(w.widget)); });
+  }
+  ShellResult unmaximize(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_unmaximize(GTK_WINDOW(w.widget)); });
+  }
+  ShellResult toggle_maximize(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      if (gtk_window_is_maximized(GTK_WINDOW(w.widget)))
+        gtk_window_unmaximize(GTK_WINDOW(w.widget));
+      else
+        gtk_window_maximize(GTK_WINDOW(w.widget));
+    });
+  }
+  ShellResult close(std::string_view label) override {
+    // Like the window manager's close button: the page may hold it back.
+    return with_window(label, [this](Window& w) { request_close(w); });
+  }
+  ShellResult destroy(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_destroy(w.widget); });
+  }
+  ShellResult set_title(std::string_view label, std::string_view title) override {
+    std::string text(title);
+    return with_window(label, [&](Window& w) { gtk_window_set_title(GTK_WINDOW(w.widget), text.c_str()); });
+  }
+  ShellResult set_theme(std::string_view label, std::optional<std::string> theme) override {
+    return with_window(label, [&](Window&) {
+      // GTK keeps one theme preference for the process; the page draws its own colours.
+      GtkSettings* settings = gtk_settings_get_default();
+      if (settings) g_object_set(settings, "gtk-application-prefer-dark-theme", theme == "dark", nullptr);
+    });
+  }
+  ShellResult set_decorations(std::string_view label, bool decorations) override {
+    return with_window(label, [&](Window& w) { gtk_window_set_decorated(GTK_WINDOW(w.widget), decorations); });
+  }
+  ShellResult start_dragging(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      GdkDisplay* display = gtk_widget_get_display(w.widget);
+      GdkSeat* seat = gdk_display_get_default_seat(display);
+      int x = 0, y = 0;
+      gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(w.widget), 1, x, y, GDK_CURRENT_TIME);
+    });
+  }
+  ShellResult set_size(std::string_view label, double width, double height) override {
+    return with_window(label, [&](Window& w) {
+      gtk_window_resize(GTK_WINDOW(w.widget), static_cast<int>(width), static_cast<int>(height));
+    });
+  }
+  ShellResult set_position(std::string_view label, std::int32_t x, std::int32_t y) override {
+    return with_window(label, [&](Window& w) {
+      int scale = gtk_widget_get_scale_factor(w.widget);
+      gtk_window_move(GTK_WINDOW(w.widget), x / scale, y / scale);
+    });
+  }
+
+  std::optional<WindowGeometry> geometry(std::string_view label) const override {
+    std::lock_guard lock(cache_mutex_);
+    auto it = cache_.find(label);
+    if (it == cache_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::vector<Monitor> monitors() const override {
+    std::lock_guard lock(cache_mutex_);
+    return monitors_;
+  }
+
+  ShellResult emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+    if (!has_window(label)) return std::unexpected(str_cat("window `", label, "` not found"));
+    std::string target(label);
+    std::string script = event_script(event, target, payload);
+    post_to_main([this, target, script] {
+      if (auto it = windows_.find(target); it != windows_.end()) run_script(*it->second, script);
+    });
+    return {};
+  }
+
+  void emit_all(std::string_view event, const Json& payload) override {
+    std::string script = event_script(event, std::nullopt, payload);
+    post_to_main([this, script] {
+      for (auto& [label, window] : windows_) run_script(*window, script);
+    });
+  }
+
+  ShellResult popup_menu(std::string_view label, const std::vector<MenuItem>& items, double x, double y,
+                         std::function<void(std::optional<std::string>)> chosen) override {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return std::unexpected(std::string("window not found"));
+    auto state = std::make_shared<MenuState>();
+    state->chosen = std::move(chosen);
+    GtkWidget* menu = build_menu(items, state);
+    g_object_set_data_full(G_OBJECT(menu), "quorvane-menu-state", new std::shared_ptr<MenuState>(state),
+                           [](gpointer p) { delete static_cast<std::shared_ptr<MenuState>*>(p); });
+    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                       // "activate" of the item comes after "deactivate"; decide once the loop is idle.
+                       g_idle_add(
+                           +[](gpointer data) -> gboolean {
+                             auto* menu_widget = GTK_WIDGET(data);
+                             auto* holder = static_cast<std::shared_ptr<MenuState>*>(
+                                 g_object_get_data(G_OBJECT(menu_widget), "quorvane-menu-state"));
+                             if (holder && !(*holder)->answered) {
+                               (*holder)->answered = true;
+                               (*holder)->chosen(std::nullopt);
+                             }
+                             gtk_widget_destroy(menu_widget);
+                             g_object_unref(menu_widget);
+                             return G_SOURCE_REMOVE;
+                           },
+                           g_object_ref(shell));
+                     }),
+                     nullptr);
+    gtk_menu_attach_to_widget(GTK_MENU(menu), it->second->widget, nullptr);
+    gtk_widget_show_all(menu);
+    GdkRectangle rect{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(GTK_WIDGET(it->second->view)), &rect,
+                           GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    return {};
+  }
+
+  ShellResult eval(std::string_view label, std::string_view script) override {
+    return with_window(label, [&](Window& w) { run_script(w, std::string(script)); });
+  }
+
+  ShellResult open_url(std::string_view url) override {
+    GError* error = nullptr;
+    std::string text(url);
+    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+      std::string message = error ? error->message : "the URL could not be opened";
+      if (error) g_error_free(error);
+      return std::unexpected(message);
+    }
+    return {};
+  }
+
+ private:
+  struct Window {
+    GtkShell* shell = nullptr;
+    std::string label;
+    GtkWidget* widget = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* manager = nullptr;
+  };
+
+  struct MenuState {
+    std::function<void(std::optional<std::string>)> chosen;
+    bool answered = false;
+  };
+  struct MenuChoice {
+    std::shared_ptr<MenuState> state;
+    std::string id;
+  };
+
+  static void on_menu_item(GtkMenuItem*, gpointer data) {
+    auto* choice = static_cast<MenuChoice*>(data);
+    if (!choice->state->answered) {
+      choice->state->answered = true;
+      choice->state->chosen(choice->id);
+    }
+  }
+  static void delete_menu_choice(gpointer data, GClosure*) { delete static_cast<MenuChoice*>(data); }
+
+  template <class F>
+  ShellResult with_window(std::string_view label, F&& f) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return std::unexpected(str_cat("window `", label, "` not found"));
+    f(*it->second);
+    return {};
+  }
+
+  static void add_script(WebKitUserContentManager* manager, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+
+  static void set_icon(GtkWindow* window, const std::vector<std::uint8_t>& png) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return;
+    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+    }
+    g_object_unref(loader);
+  }
+
+  void run_script(Window& w, const std::string& script) {
+    webkit_web_view_evaluate_javascript(w.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  void request_close(Window& w) {
+    // Pages that listen for the close request decide themselves; others close.
+    bool listens = false;
+    {
+      std::lock_guard lock(cache_mutex_);
+      listens = close_listeners_.contains(w.label);
+    }
+    if (window_event_handler_) window_event_handler_({w.label, WindowEventKind::close_requested});
+    if (listens)
+      run_script(w, event_script(kCloseRequested, w.label, nullptr));
+    else
+      gtk_widget_destroy(w.widget);
+  }
+
+  // Serves the embedded front end; the request path can only name table entries.
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto resolved = resolve_asset(self->context_.assets, path ? path : "");
+    if (!resolved) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* bytes = new std::vector<std::uint8_t>(std::move(resolved->bytes));
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
+    g_object_set_data_full(G_OBJECT(stream), "quorvane-bytes", bytes,
+                           [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
+    std::string mime(mime_type_for(resolved->key));
+    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    if (resolved->key.ends_with(".html")) {
+      std::string policy =
+          complete_policy(self->context_.config.security.csp, self->context_.assets.script_hashes(resolved->key));
+      soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+  }
+
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    GtkShell* self = window->shell;
+    webkit_script_message_reply_ref(reply);
+    // The reply is given later, so its value comes from the shell's own context,
+    // which outlives the message.
+    struct ReplyHolder {
+      WebKitScriptMessageReply* reply;
+      explicit ReplyHolder(WebKitScriptMessageReply* r) : reply(r) {}
+      ReplyHolder(const ReplyHolder&) = delete;
+      ReplyHolder& operator=(const ReplyHolder&) = delete;
+      ~ReplyHolder() { webkit_script_message_reply_unref(reply); }
+    };
+    auto holder = std::make_shared<ReplyHolder>(reply);
+
+    Invocation invocation;
+    invocation.window_label = window->label;
+    const char* uri = webkit_web_view_get_uri(window->view);
+    invocation.local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
+    invocation.responder = Responder([self, holder](Answer answer) {
+      Json reply_json = answer.ok ? Json{{"ok", true}, {"value", std::move(answer.value)}}
+                                  : Json{{"ok", false}, {"error", std::move(answer.error)}};
+      std::string text = reply_json.dump(-1, ' ', false, Json::error_handler_t::replace);
+      // Replies go out on the main thread, wherever the answer was given.
+      self->post_to_main([self, holder, text] {
+        JSCValue* result = jsc_value_new_string(self->reply_context_.get(), text.c_str());
+        webkit_script_message_reply_return_value(holder->reply, result);
+        g_object_unref(result);
+      });
+    });
+
+    char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    Json message = raw ? Json::parse(raw, nullptr, false) : Json();
+    g_free(raw);
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+      invocation.responder.reject("The message from the page is not an invocation.");
+      return TRUE;
+    }
+    invocation.command = message["cmd"].get<std::string>();
+    invocation.arguments = message.contains("payload") ? message["payload"] : Json::object();
+    self->handle_invocation(invocation);
+    return TRUE;
+  }
+
+  void handle_invocation(Invocation& invocation) {
+    const Json* args = invocation.json();
+    if (invocation.command == "plugin:event|listen" || invocation.command == "plugin:event|unlisten") {
+      if (args && args->is_object() && args->value("event", "") == kCloseRequested) {
+        std::lock_guard lock(cache_mutex_);
+        if (invocation.command == "plugin:event|listen")
+          close_listeners_.insert(invocation.window_label);
+        else
+          close_listeners_.erase(invocation.window_label);
+      }
+    }
+    route_invocation(*this, identity_, permission_gate(), url_gate(), command_handler_, invocation);
+  }
+
+  static OperationGate permission_gate() {
+    return [](std::string_view key, std::string_view label, bool local) {
+      return page_operation_allowed(key, label, local);
+    };
+  }
+  static UrlGate url_gate() {
+    return [](std::string_view url) { return open_url_allowed(url); };
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = webkit_uri_request_get_uri(request);
+      // The web view shows only our own pages; nothing navigates it elsewhere.
+      if (!uri || !std::string_view(uri).starts_with(std::string(kOrigin) + "/")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;  // the page draws its own context menus
+  }
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    window->shell->request_close(*window);
+    return TRUE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    GtkShell* self = window->shell;
+    std::string label = window->label;
+    {
+      std::lock_guard lock(self->cache_mutex_);
+      self->cache_.erase(self->cache_.find(label));
+      std::erase(self->order_, label);
+      self->close_listeners_.erase(label);
+      if (self->focused_ == label) self->focused_.reset();
+    }
+    auto node = self->windows_.extract(label);
+    if (self->window_event_handler_) self->window_event_handler_({label, WindowEventKind::destroyed});
+    if (self->windows_.empty() && self->running_) gtk_main_quit();
+  }
+
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    window->shell->refresh_geometry(*window, widget);
+    if (window->shell->window_event_handler_)
+      window->shell->window_event_handler_({window->label, WindowEventKind::moved});
+    return FALSE;
+  }
+
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    {
+      std::lock_guard lock(window->shell->cache_mutex_);
+      auto& g = window->shell->cache_[window->label];
+      g.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+      g.minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+      g.visible = !(event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN);
+    }
+    window->shell->refresh_geometry(*window, widget);
+    return FALSE;
+  }
+
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    {
+      std::lock_guard lock(window->shell->cache_mutex_);
+      window->shell->focused_ = window->label;
+    }
+    if (window->shell->window_event_handler_)
+      window->shell->window_event_handler_({window->label, WindowEventKind::focused});
+    return FALSE;
+  }
+
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    {
+      std::lock_guard lock(window->shell->cache_mutex_);
+      if (window->shell->focused_ == window->label) window->shell->focused_.reset();
+    }
+    if (window->shell->window_event_handler_)
+      window->shell->window_event_handler_({window->label, WindowEventKind::unfocused});
+    return FALSE;
+  }
+
+  // Physical pixels, as the placement records keep them.
+  void refresh_geometry(Window& w, GtkWidget* widget) {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    int scale = gtk_widget_get_scale_factor(widget);
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle area;
+      gdk_monitor_get_geometry(monitor, &area);
+      int s = gdk_monitor_get_scale_factor(monitor);
+      monitors.push_back({area.x * s, area.y * s, static_cast<std::uint32_t>(area.width * s),
+                          static_cast<std::uint32_t>(area.height * s), static_cast<double>(s)});
+    }
+    std::lock_guard lock(cache_mutex_);
+    auto& g = cache_[w.label];
+    g.x = x * scale;
+    g.y = y * scale;
+    g.width = static_cast<std::uint32_t>(width * scale);
+    g.height = static_cast<std::uint32_t>(height * scale);
+    g.scale = scale;
+    monitors_ = std::move(monitors);
+  }
+
+  GtkWidget* build_menu(const std::vector<MenuItem>& items, const std::shared_ptr<MenuState>& state) {
+    GtkWidget* menu = gtk_menu_new();
+    for (const auto& item : items) {
+      GtkWidget* widget = nullptr;
+      if (item.label.empty() && item.items.empty()) {
+        widget = gtk_separator_menu_item_new();
+      } else if (item.checkable) {
+        widget = gtk_check_menu_item_new_with_label(item.label.c_str());
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+      } else {
+        widget = gtk_menu_item_new_with_label(item.label.c_str());
+      }
+      gtk_widget_set_sensitive(widget, item.enabled);
+      if (!item.items.empty()) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_menu(item.items, state));
+      } else if (!item.id.empty()) {
+        g_signal_connect_data(widget, "activate", G_CALLBACK(&GtkShell::on_menu_item), new MenuChoice{state, item.id},
+                              &GtkShell::delete_menu_choice, GConnectFlags(0));
+      }
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    }
+    return menu;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->identity_.name.c_str());
+    unsigned long long major = self->context_.package.version.major, minor = self->context_.package.version.minor,
+                       patch = self->context_.package.version.patch;
+    webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                        static_cast<guint64>(patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_automation_create_view), self);
+  }
+
+  // The automation session drives our windows; it gets the main window first.
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    if (auto it = self->windows_.find(kMainLabel); it != self->windows_.end()) return it->second->view;
+    if (!self->windows_.empty()) return self->windows_.begin()->second->view;
+    return nullptr;
+  }
+
+  const AppContext& context_;
+  GtkShellOptions options_;
+  ShellIdentity identity_;
+  std::thread::id main_thread_;
+  GRef<WebKitWebContext> web_context_;
+  GRef<JSCContext> reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  // main thread only
+  std::map<std::string, std::vector<std::string>> config_scripts_;
+  mutable std::mutex cache_mutex_;  // guards what other threads read
+  std::map<std::string, WindowGeometry, std::less<>> cache_;
+  std::vector<std::string> order_;
+  std::optional<std::string> focused_;
+  std::set<std::string, std::less<>> close_listeners_;
+  std::vector<Monitor> monitors_;
+  std::function<bool(Invocation&)> command_handler_;
+  std::function<void(const WindowEvent&)> window_event_handler_;
+  std::function<ShellResult()> setup_;
+  std::optional<int> exit_code_;
+  bool running_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, GtkShellOptions options) {
+  return std::make_unique<GtkShell>(context, options);
+}
+
+bool init_gtk(int& argc, char**& argv) {
+  gdk_set_allowed_backends("x11");
+  return gtk_init_check(&argc, &argv);
+}
+
+}  // namespace quorvane::platform
