@@ -1,19 +1,30 @@
-// The desktop program: the GTK shell around the application host.
+// The desktop program: the application host inside the GTK shell.
 #include <cstring>
 #include <iostream>
 
+#include "lib/app.hpp"
 #include "lib/app_config.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/startup.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/task_runtime.hpp"
 
 int main(int argc, char** argv) {
   bool automation = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   if (!quorvane::platform::init_gtk(argc, argv)) {
-    std::cerr << "Quorvane could not start: no display\n";
+    std::cerr << "Quorvane could not start: no display could be opened\n";
     return 101;
   }
-  auto context = quorvane::build_app_context(quorvane::embedded_asset_table(), quorvane::product_version());
-  auto shell = quorvane::platform::make_gtk_shell(context, {automation});
-  return shell->run(context.config.windows);
+  quorvane::platform::TaskRuntime runtime;
+  quorvane::StartupOptions options;
+  options.arguments.assign(argv, argv + argc);
+  options.build_shell = [automation](const quorvane::AppContext& context) {
+    return std::shared_ptr<quorvane::platform::Shell>(quorvane::platform::make_gtk_shell(context, {automation}));
+  };
+  options.dispatch = [](quorvane::App& app, quorvane::platform::Invocation& invocation) {
+    return quorvane::dispatch_command(app, invocation);
+  };
+  return quorvane::run(runtime, quorvane::embedded_asset_table(), std::move(options));
 }

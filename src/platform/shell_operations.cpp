@@ -61,7 +61,7 @@ void route_invocation(Shell& shell, const ShellIdentity& identity, const Operati
     return;
   }
   if (!gate(name, inv.window_label, inv.local_origin)) {
-    inv.responder.reject(str_cat(name.substr(7), " not allowed. Command not found"));
+    inv.responder.reject(str_cat(name, " is not allowed for this page"));
     return;
   }
   const Json empty = Json::object();

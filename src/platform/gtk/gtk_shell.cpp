@@ -490,6 +490,7 @@ class GtkShell final : public Shell {
       std::string text = reply_json.dump(-1, ' ', false, Json::error_handler_t::replace);
       // Replies go out on the main thread, wherever the answer was given.
       self->post_to_main([self, holder, text] {
+        if (!self->reply_context_) self->reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
         JSCValue* result = jsc_value_new_string(self->reply_context_.get(), text.c_str());
         webkit_script_message_reply_return_value(holder->reply, result);
         g_object_unref(result);
@@ -693,7 +694,7 @@ class GtkShell final : public Shell {
   ShellIdentity identity_;
   std::thread::id main_thread_;
   GRef<WebKitWebContext> web_context_;
-  GRef<JSCContext> reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
+  GRef<JSCContext> reply_context_;  // made on the first reply
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  // main thread only
   std::map<std::string, std::vector<std::string>> config_scripts_;
   mutable std::mutex cache_mutex_;  // guards what other threads read

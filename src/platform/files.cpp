@@ -1,0 +1,204 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace quorvane::platform {
+
+namespace {
+
+// A NUL would cut the path short at the system call and name another file.
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+std::expected<void, std::string> fail_errno() { return std::unexpected(os_error_text(errno)); }
+
+std::string random_suffix() {
+  static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+  std::string out(12, 'x');
+  for (char& c : out) c = alphabet[pick(engine)];
+  return out;
+}
+
+void sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Best effort: the rename has happened and some file systems refuse to
+  // flush a folder; the saved file is there either way.
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string os_error_text(int code) {
+  std::string message = std::system_category().message(code);
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  return message + " (os error " + std::to_string(code) + ")";
+}
+
+bool same_path(std::string_view a, std::string_view b) { return a == b; }
+
+std::expected<std::string, std::string> canonical_path(const std::string& path) {
+  if (has_nul(path)) return std::unexpected(os_error_text(EINVAL));
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::unexpected(os_error_text(errno));
+  return std::string(resolved.get());
+}
+
+std::string absolute_path(const std::string& path) {
+  std::error_code error;
+  auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+std::expected<RegularFile, std::string> RegularFile::open(const std::string& path) {
+  if (has_nul(path)) return std::unexpected(os_error_text(EINVAL));
+  // O_NONBLOCK so that opening a FIFO returns at once; the type check below
+  // then refuses it before any read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  RegularFile file(fd, 0);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(os_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return std::unexpected("This is not a regular file.");
+  file.size_at_open_ = static_cast<std::size_t>(info.st_size);
+  return file;
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_at_open_(other.size_at_open_) {}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<std::size_t, std::string> RegularFile::read(char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd_, buffer + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+std::expected<std::string, std::string> read_all(const std::string& path) {
+  auto file = RegularFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  std::string bytes;
+  std::expected<std::size_t, std::string> got = 0;
+  bytes.resize_and_overwrite(file->size_at_open(), [&](char* buffer, std::size_t size) {
+    got = file->read(buffer, size);
+    return got.value_or(0);
+  });
+  if (!got) return std::unexpected(got.error());
+  if (*got == file->size_at_open()) {
+    // The file may have grown since it was opened (or reports no size, like
+    // /proc): read on to its end.
+    char chunk[64 * 1024];
+    do {
+      got = file->read(chunk, sizeof chunk);
+      if (!got) return std::unexpected(got.error());
+      bytes.append(chunk, *got);
+    } while (*got == sizeof chunk);
+  }
+  return bytes;
+}
+
+TempFile::TempFile(int fd, std::string path, std::string folder)
+    : fd_(fd), path_(std::move(path)), folder_(std::move(folder)) {}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      folder_(std::move(other.folder_)),
+      committed_(std::exchange(other.committed_, true)) {}
+
+TempFile::~TempFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(path_.c_str());
+}
+
+std::expected<TempFile, std::string> TempFile::create(const std::string& folder, const std::string& keep_mode_of) {
+  if (has_nul(folder)) return std::unexpected(os_error_text(EINVAL));
+  std::string dir = folder.empty() ? std::string(".") : folder;
+  std::string prefix = dir.back() == '/' ? dir : dir + "/";
+
+  // Created with 0666 rather than through mkstemp (0600): the kernel then
+  // applies the umask, which a threaded process cannot read safely.
+  int fd = -1;
+  std::string path;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    path = prefix + ".quorvane-" + random_suffix() + ".tmp";
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::unexpected(os_error_text(errno));
+  }
+  if (fd < 0) return std::unexpected(os_error_text(EEXIST));
+  TempFile file(fd, std::move(path), std::move(dir));
+
+  // A replaced file keeps its permission bits. File systems without POSIX
+  // modes refuse fchmod; the save is still sound there.
+  struct stat info {};
+  if (!has_nul(keep_mode_of) && ::stat(keep_mode_of.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    (void)::fchmod(file.fd_, info.st_mode & 07777);
+  return file;
+}
+
+std::expected<void, std::string> TempFile::write_all(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_errno();
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::expected<void, std::string> TempFile::sync() {
+  if (::fsync(fd_) != 0) return fail_errno();
+  return {};
+}
+
+std::expected<void, std::string> TempFile::commit(const std::string& target, bool replace) {
+  if (has_nul(target)) return std::unexpected(os_error_text(EINVAL));
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return fail_errno();
+
+  if (replace) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return fail_errno();
+  } else if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return fail_errno();
+    // The file system lacks RENAME_NOREPLACE: a hard link also refuses an
+    // existing name, and dropping the temporary name completes the move.
+    if (::link(path_.c_str(), target.c_str()) != 0) return fail_errno();
+    ::unlink(path_.c_str());
+  }
+  committed_ = true;
+  sync_folder(folder_);
+  return {};
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,45 @@
+#include "windows/launch_files.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "lib/app.hpp"
+#include "lib/launch_args.hpp"
+#include "lib/pending_launch_files.hpp"
+#include "window_chrome/tab_preview_state.hpp"
+
+namespace quorvane {
+namespace {
+
+// The preview window never pulls files, so it is never the target.
+std::optional<std::string> launch_target(const platform::Shell& shell) {
+  std::vector<std::string> labels = shell.window_labels();
+  std::erase(labels, std::string(kTabPreviewLabel));
+  if (labels.empty()) return std::nullopt;
+  auto contains = [&](std::string_view label) { return std::ranges::find(labels, label) != labels.end(); };
+  if (auto focused = shell.focused_window(); focused && contains(*focused)) return focused;
+  if (contains("main")) return std::string("main");
+  return labels.front();
+}
+
+}  // namespace
+
+void open_launch_files(App& app, std::span<const std::string> arguments, std::string_view working_folder) {
+  auto target = launch_target(app.shell);
+  if (!target) return;
+  auto paths = filter_markdown_launch_args(arguments.empty() ? arguments : arguments.subspan(1), working_folder);
+
+  // A missing queue or a broken lock drops the paths; the window is raised all the same.
+  if (auto pending = app.state.get<PendingLaunchFiles>(); pending && !paths.empty()) {
+    (void)pending->with([&](std::vector<LaunchFilePair>& queue) {
+      for (auto& path : paths) queue.push_back({*target, std::move(path)});
+    });
+  }
+
+  (void)app.shell.show(*target);
+  (void)app.shell.unminimize(*target);
+  (void)app.shell.set_focus(*target);
+  app.shell.emit_all("quorvane-open-files", nullptr);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,140 @@
+// A small WebDriver client for the real program: starts WebKitWebDriver with a
+// scratch home, opens a session on the binary and talks to its page.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const binary = process.env.QUORVANE_BINARY ?? new URL('../../build-test/quorvane', import.meta.url).pathname;
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Temporary home folders, so no test touches the real ones.
+export function scratchHome() {
+  const root = mkdtempSync(join(tmpdir(), 'quorvane-desktop-'));
+  const env = {
+    ...process.env,
+    HOME: join(root, 'home'),
+    XDG_CONFIG_HOME: join(root, 'home', '.config'),
+    XDG_RUNTIME_DIR: join(root, 'run'),
+    LOCALAPPDATA: join(root, 'localappdata'),
+    ENCHANT_CONFIG_DIR: join(root, 'enchant'),
+    ASAN_OPTIONS: 'detect_leaks=0',
+  };
+  for (const key of ['HOME', 'XDG_CONFIG_HOME', 'XDG_RUNTIME_DIR', 'LOCALAPPDATA', 'ENCHANT_CONFIG_DIR'])
+    mkdirSync(env[key], { recursive: true });
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+export class Session {
+  static async start({ env, args = [], cwd } = {}) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
+    let log = '';
+    driver.stderr.on('data', (d) => (log += d));
+    const base = `http://127.0.0.1:${port}`;
+    for (let i = 0; i < 100; i++) {
+      try {
+        const r = await fetch(`${base}/status`);
+        if (r.ok) break;
+      } catch {
+        await sleep(50);
+      }
+    }
+    const session = new Session(base, driver, () => log);
+    const created = await session.request('POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } },
+      },
+    });
+    session.id = created.sessionId;
+    await session.waitFor('document.readyState === "complete" && !!document.getElementById("root")');
+    return session;
+  }
+
+  constructor(base, driver, log) {
+    this.base = base;
+    this.driver = driver;
+    this.log = log;
+  }
+
+  async request(method, path, body) {
+    const r = await fetch(this.base + path, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await r.json();
+    if (json.value && json.value.error) throw new Error(`${json.value.error}: ${json.value.message}\n${this.log()}`);
+    return json.value;
+  }
+
+  // Runs a function body in the page; `arguments` are the given args.
+  execute(script, args = []) {
+    return this.request('POST', `/session/${this.id}/execute/sync`, { script, args });
+  }
+
+  // Runs an async body: it gets `done` as its last argument.
+  executeAsync(script, args = []) {
+    return this.request('POST', `/session/${this.id}/execute/async`, { script, args });
+  }
+
+  // Invokes a host command or shell operation from the page; answers {ok} or {err}.
+  invoke(command, args = {}) {
+    return this.executeAsync(
+      'const done = arguments[arguments.length - 1];' +
+        'window.__KESTI_INTERNALS__.invoke(arguments[0], arguments[1]).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));',
+      [command, args],
+    );
+  }
+
+  async waitFor(expression, timeoutMs = 15000) {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      try {
+        if (await this.execute(`return !!(${expression});`)) return;
+      } catch {
+        // the page may still be loading
+      }
+      await sleep(100);
+    }
+    throw new Error(`timed out waiting for ${expression}`);
+  }
+
+  async close() {
+    try {
+      if (this.id) await this.request('DELETE', `/session/${this.id}`);
+    } catch {
+      // the program may have ended already
+    }
+    this.driver.kill();
+  }
+}
+
+// The X window of the program (by its title), with its size and decoration.
+export function findWindow(title) {
+  const out = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  // GDK's 10 x 10 leader window carries the same name; take the real one.
+  const windows = out
+    .split('\n')
+    .filter((l) => l.includes(`"${title}": ("quorvane"`))
+    .map((l) => {
+      const [, width, height] = l.match(/(\d+)x(\d+)\+/);
+      return { id: l.trim().split(/\s+/)[0], width: Number(width), height: Number(height) };
+    })
+    .filter((w) => w.width > 10 || w.height > 10);
+  return windows[0] ?? null;
+}

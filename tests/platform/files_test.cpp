@@ -1,0 +1,151 @@
+#include "platform/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace quorvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FilesTest : ::testing::Test {
+  fs::path dir;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = fs::canonical(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+};
+
+TEST(OsErrorText, SystemMessageWithCode) {
+  EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error_text(EEXIST), "File exists (os error 17)");
+}
+
+TEST(SamePath, ExactOnLinux) {
+  EXPECT_TRUE(same_path("/a/Notes.md", "/a/Notes.md"));
+  EXPECT_FALSE(same_path("/a/Notes.md", "/a/notes.md"));
+}
+
+TEST_F(FilesTest, CanonicalPathResolvesEveryForm) {
+  std::string real = put("real.md", "x");
+  fs::create_directory(dir / "sub");
+  fs::create_symlink(dir / "real.md", dir / "link.md");
+
+  for (const std::string& form : {(dir / "link.md").string(), (dir / "sub/../real.md").string(),
+                                  (dir / "." / "real.md").string()})
+    EXPECT_EQ(canonical_path(form), real) << form;
+
+  EXPECT_EQ(canonical_path((dir / "missing.md").string()).error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(canonical_path(real + std::string(1, '\0') + "x").error(), "Invalid argument (os error 22)");
+}
+
+TEST_F(FilesTest, AbsolutePathJoinsTheWorkingFolder) {
+  EXPECT_EQ(absolute_path("/x/y.md"), "/x/y.md");
+  EXPECT_EQ(absolute_path("y.md"), (fs::current_path() / "y.md").string());
+}
+
+TEST_F(FilesTest, ReadAllOnlyReadsRegularFiles) {
+  std::string bytes("a\0\xff\r\n", 5);
+  EXPECT_EQ(read_all(put("f.md", bytes)), bytes);
+  EXPECT_EQ(read_all(put("empty.md", "")), "");
+  EXPECT_EQ(read_all(dir.string()).error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_all("/dev/null").error(), "This is not a regular file.");
+  EXPECT_EQ(read_all((dir / "missing").string()).error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(FilesTest, ReadAllReadsFilesThatReportNoSize) {
+  auto status = read_all("/proc/self/status");
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
+TEST_F(FilesTest, UncommittedTempFileIsDeleted) {
+  {
+    auto temp = TempFile::create(dir.string(), (dir / "t.md").string());
+    ASSERT_TRUE(temp) << temp.error();
+    EXPECT_EQ(fs::path(temp->path()).parent_path(), dir);
+    ASSERT_TRUE(temp->write_all("data"));
+    EXPECT_EQ(entries().size(), 1u);
+  }
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(FilesTest, CommitReplacesAndKeepsTheOldMode) {
+  std::string target = put("t.md", "old");
+  fs::permissions(target, fs::perms(0604));
+
+  auto temp = TempFile::create(dir.string(), target);
+  ASSERT_TRUE(temp);
+  ASSERT_TRUE(temp->write_all("new"));
+  ASSERT_TRUE(temp->sync());
+  ASSERT_TRUE(temp->commit(target, true));
+
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(mode_of(target), 0604u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"t.md"});
+}
+
+TEST_F(FilesTest, NewFileGetsTheUmaskMode) {
+  mode_t previous = ::umask(027);
+  std::string target = (dir / "n.md").string();
+  {
+    auto temp = TempFile::create(dir.string(), target);
+    ASSERT_TRUE(temp);
+    ASSERT_TRUE(temp->commit(target, false));
+  }
+  ::umask(previous);
+  EXPECT_EQ(mode_of(target), 0640u);
+}
+
+TEST_F(FilesTest, CommitWithoutReplaceKeepsTheExistingFile) {
+  std::string target = put("t.md", "old");
+  {
+    auto temp = TempFile::create(dir.string(), target);
+    ASSERT_TRUE(temp);
+    ASSERT_TRUE(temp->write_all("new"));
+    EXPECT_EQ(temp->commit(target, false).error(), "File exists (os error 17)");
+  }
+  EXPECT_EQ(contents(target), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"t.md"});
+}
+
+TEST_F(FilesTest, CreateInMissingFolderFails) {
+  auto temp = TempFile::create((dir / "missing").string(), (dir / "missing/t.md").string());
+  EXPECT_EQ(temp.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace quorvane::platform
