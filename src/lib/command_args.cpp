@@ -35,8 +35,8 @@ ArgRead<const Json*> lookup(const CommandPayload& args, std::string_view command
 ArgRead<const Json*> required(const CommandPayload& args, std::string_view command, std::string_view key) {
   auto value = lookup(args, command, key);
   if (value && !*value) {
-    return std::unexpected(invalid_args(
-        command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
+    return std::unexpected(
+        invalid_args(command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
   }
   return value;
 }
@@ -86,18 +86,19 @@ ArgRead<std::optional<std::string>> optional_text_arg(const CommandPayload& args
 
 ArgRead<std::vector<std::string>> text_list_arg(const CommandPayload& args, std::string_view command,
                                                 std::string_view key) {
-  return read_required<std::vector<std::string>>(
-      args, command, key, [](const Json& v) -> ArgRead<std::vector<std::string>> {
-        if (!v.is_array()) return std::unexpected(invalid_type(found_value(v), "a sequence"));
-        std::vector<std::string> out;
-        out.reserve(v.size());
-        for (const auto& element : v) {
-          auto text = string_value(element);
-          if (!text) return std::unexpected(std::move(text.error()));
-          out.push_back(std::move(*text));
-        }
-        return out;
-      });
+  return read_required<std::vector<std::string>>(args, command, key,
+                                                 [](const Json& v) -> ArgRead<std::vector<std::string>> {
+                                                   if (!v.is_array())
+                                                     return std::unexpected(invalid_type(found_value(v), "a sequence"));
+                                                   std::vector<std::string> out;
+                                                   out.reserve(v.size());
+                                                   for (const auto& element : v) {
+                                                     auto text = string_value(element);
+                                                     if (!text) return std::unexpected(std::move(text.error()));
+                                                     out.push_back(std::move(*text));
+                                                   }
+                                                   return out;
+                                                 });
 }
 
 ArgRead<std::uint64_t> unsigned_arg(const CommandPayload& args, std::string_view command, std::string_view key) {

@@ -32,11 +32,13 @@ std::string not_managed(std::string_view key, std::string_view command) {
          "`. You must call `.manage()` before using this command";
 }
 
+// Managed state is looked up by type; the key only names it in the failure.
 template <class T>
-std::expected<std::shared_ptr<T>, std::string> managed(App& app, std::string_view key, std::string_view command) {
-  auto object = app.state.get<T>();
-  if (!object) return std::unexpected(not_managed(key, command));
-  return object;
+std::expected<void, std::string> look_up(App& app, std::string_view key, std::string_view command,
+                                         std::shared_ptr<T>& slot) {
+  slot = app.state.get<T>();
+  if (!slot) return std::unexpected(not_managed(key, command));
+  return {};
 }
 
 template <class T>
@@ -61,37 +63,56 @@ std::expected<void, std::string> read_params(CommandCall& call, const std::vecto
   for (const auto& param : params) {
     std::expected<void, std::string> step;
     switch (param.kind) {
-      case ParamKind::app: break;
+      case ParamKind::app:
+        break;
       case ParamKind::window:
         if (call.window.empty()) step = std::unexpected(std::string("current webview is not a WebviewWindow"));
         break;
       case ParamKind::store:
-        if (auto s = managed<Store>(call.app, param.key, command)) call.store_ = *s; else step = std::unexpected(s.error());
+        step = look_up(call.app, param.key, command, call.store_);
         break;
       case ParamKind::hub:
-        if (auto h = managed<Hub>(call.app, param.key, command)) call.hub_ = *h; else step = std::unexpected(h.error());
+        step = look_up(call.app, param.key, command, call.hub_);
         break;
       case ParamKind::state:
-        if (auto t = managed<TabPreviewState>(call.app, param.key, command)) call.state_ = *t;
-        else step = std::unexpected(t.error());
+        step = look_up(call.app, param.key, command, call.state_);
         break;
       case ParamKind::pending:
-        if (auto p = managed<PendingLaunchFiles>(call.app, param.key, command)) call.pending_ = *p;
-        else step = std::unexpected(p.error());
+        step = look_up(call.app, param.key, command, call.pending_);
         break;
-      case ParamKind::text: step = keep(kept, param.key, text_arg(args, command, param.key)); break;
-      case ParamKind::optional_text: step = keep(kept, param.key, optional_text_arg(args, command, param.key)); break;
-      case ParamKind::text_list: step = keep(kept, param.key, text_list_arg(args, command, param.key)); break;
-      case ParamKind::tab_infos: step = keep(kept, param.key, tab_info_list_arg(args, command, param.key)); break;
-      case ParamKind::session: step = keep(kept, param.key, session_arg(args, command, param.key)); break;
+      case ParamKind::text:
+        step = keep(kept, param.key, text_arg(args, command, param.key));
+        break;
+      case ParamKind::optional_text:
+        step = keep(kept, param.key, optional_text_arg(args, command, param.key));
+        break;
+      case ParamKind::text_list:
+        step = keep(kept, param.key, text_list_arg(args, command, param.key));
+        break;
+      case ParamKind::tab_infos:
+        step = keep(kept, param.key, tab_info_list_arg(args, command, param.key));
+        break;
+      case ParamKind::session:
+        step = keep(kept, param.key, session_arg(args, command, param.key));
+        break;
       case ParamKind::optional_session:
         step = keep(kept, param.key, optional_session_arg(args, command, param.key));
         break;
-      case ParamKind::document: step = keep(kept, param.key, document_arg(args, command, param.key)); break;
-      case ParamKind::unsigned_integer: step = keep(kept, param.key, unsigned_arg(args, command, param.key)); break;
-      case ParamKind::boolean: step = keep(kept, param.key, bool_arg(args, command, param.key)); break;
-      case ParamKind::optional_point: step = keep(kept, param.key, optional_point_arg(args, command, param.key)); break;
-      case ParamKind::any_json: step = keep(kept, param.key, json_arg(args, command, param.key)); break;
+      case ParamKind::document:
+        step = keep(kept, param.key, document_arg(args, command, param.key));
+        break;
+      case ParamKind::unsigned_integer:
+        step = keep(kept, param.key, unsigned_arg(args, command, param.key));
+        break;
+      case ParamKind::boolean:
+        step = keep(kept, param.key, bool_arg(args, command, param.key));
+        break;
+      case ParamKind::optional_point:
+        step = keep(kept, param.key, optional_point_arg(args, command, param.key));
+        break;
+      case ParamKind::any_json:
+        step = keep(kept, param.key, json_arg(args, command, param.key));
+        break;
     }
     if (!step) return step;
   }
@@ -198,15 +219,20 @@ std::vector<CommandSpec> build_table() {
       row<Json>("restore_session", in_dispatch, {kWindow, kHub, kStore}, not_available, write_value),
       row<NoResult>("checkpoint_session", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available,
                     write_null),
-      row<Json>("begin_window_close", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available,
-                write_value),
+      row<Json>("begin_window_close", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available, write_value),
       row<NoResult>("cancel_window_close", in_dispatch, {kWindow, kHub, token}, not_available, write_null),
       row<NoResult>("finish_window_close", in_dispatch, {kApp, kWindow, kHub, kStore, token}, not_available,
                     write_null),
       row<NoResult>("retire_empty_window", in_dispatch, {kApp, kWindow, kHub, kStore}, not_available, write_null),
       row<Json>("save_window_documents", task_blocking, {kApp, kWindow, token}, not_available, write_value),
       row<Json>("transfer_tabs", task,
-                {kApp, kWindow, optional_text("target"), text_list("ids"), optional_text("before"), session, epoch,
+                {kApp,
+                 kWindow,
+                 optional_text("target"),
+                 text_list("ids"),
+                 optional_text("before"),
+                 session,
+                 epoch,
                  {"position", ParamKind::optional_point}},
                 not_available, write_value),
       row<NoResult>("answer_transfer", in_dispatch,
@@ -318,10 +344,10 @@ bool dispatch_command(App& app, platform::Invocation& invocation, const std::vec
       return;
     }
     // The task owns everything it needs; the invocation's arguments move into it.
-    app.runtime.spawn([&app, spec = *spec, window = invocation.window_label,
-                       args = std::move(invocation.arguments), responder] {
-      at_boundary(spec.name, responder, [&] { run_task(app, spec, window, args, responder); });
-    });
+    app.runtime.spawn(
+        [&app, spec = *spec, window = invocation.window_label, args = std::move(invocation.arguments), responder] {
+          at_boundary(spec.name, responder, [&] { run_task(app, spec, window, args, responder); });
+        });
   });
   return true;
 }

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,8 +12,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "lib/command_args.hpp"
 #include "lib/records.hpp"
@@ -62,9 +61,9 @@ struct CommandParam {
   bool host_supplied() const { return kind <= ParamKind::pending; }
 };
 
-using ArgValue = std::variant<std::string, std::optional<std::string>, std::vector<std::string>, std::vector<TabInfo>,
-                              Session, std::optional<Session>, Document, std::uint64_t, bool, std::optional<Point>,
-                              nlohmann::json>;
+using ArgValue =
+    std::variant<std::string, std::optional<std::string>, std::vector<std::string>, std::vector<TabInfo>, Session,
+                 std::optional<Session>, Document, std::uint64_t, bool, std::optional<Point>, nlohmann::json>;
 
 // One command call as its handler sees it: the application, the calling window,
 // the managed state it asked for and its parsed arguments, by key. Asking for a

@@ -89,9 +89,12 @@ bool overflows(std::string_view token) {
 
 std::string TextNumber::found() const {
   switch (kind) {
-    case Kind::unsigned_integer: return found_unsigned(u);
-    case Kind::signed_integer: return found_integer(i);
-    case Kind::floating: break;
+    case Kind::unsigned_integer:
+      return found_unsigned(u);
+    case Kind::signed_integer:
+      return found_integer(i);
+    case Kind::floating:
+      break;
   }
   return found_float(f);
 }
@@ -164,16 +167,34 @@ TextRead<void> JsonTextReader::parse_escape(std::string& out) {
   if (index_ >= text_.size()) return std::unexpected(fault_here("EOF while parsing a string"));
   char c = text_[index_++];
   switch (c) {
-    case '"': out += '"'; return {};
-    case '\\': out += '\\'; return {};
-    case '/': out += '/'; return {};
-    case 'b': out += '\b'; return {};
-    case 'f': out += '\f'; return {};
-    case 'n': out += '\n'; return {};
-    case 'r': out += '\r'; return {};
-    case 't': out += '\t'; return {};
-    case 'u': break;
-    default: return std::unexpected(fault_here("invalid escape"));
+    case '"':
+      out += '"';
+      return {};
+    case '\\':
+      out += '\\';
+      return {};
+    case '/':
+      out += '/';
+      return {};
+    case 'b':
+      out += '\b';
+      return {};
+    case 'f':
+      out += '\f';
+      return {};
+    case 'n':
+      out += '\n';
+      return {};
+    case 'r':
+      out += '\r';
+      return {};
+    case 't':
+      out += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(fault_here("invalid escape"));
   }
   auto first = parse_hex4();
   if (!first) return std::unexpected(first.error());
@@ -245,8 +266,7 @@ TextRead<TextNumber> JsonTextReader::parse_number(bool negative) {
       ++index_;
       ++digits;
     }
-    if (digits == 0)
-      return std::unexpected(fault_at_peek(peek() ? "invalid number" : "EOF while parsing a value"));
+    if (digits == 0) return std::unexpected(fault_at_peek(peek() ? "invalid number" : "EOF while parsing a value"));
     floating = true;
   }
   if (peek() == 'e' || peek() == 'E') {
@@ -311,8 +331,12 @@ TextFault JsonTextReader::unexpected_value(std::string_view expected) {
       found = found_string(*s);
       break;
     }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
+    case '[':
+      found = "sequence";
+      break;
+    case '{':
+      found = "map";
+      break;
     default: {
       if (*c != '-' && !is_digit(*c)) return fault_at_peek("expected value");
       bool negative = *c == '-';
@@ -374,9 +398,15 @@ TextRead<void> JsonTextReader::skip_value() {
   auto c = peek_past_whitespace();
   if (!c) return std::unexpected(fault_at_peek("EOF while parsing a value"));
   switch (*c) {
-    case 'n': eat(); return parse_literal_rest("ull");
-    case 't': eat(); return parse_literal_rest("rue");
-    case 'f': eat(); return parse_literal_rest("alse");
+    case 'n':
+      eat();
+      return parse_literal_rest("ull");
+    case 't':
+      eat();
+      return parse_literal_rest("rue");
+    case 'f':
+      eat();
+      return parse_literal_rest("alse");
     case '"': {
       eat();
       auto s = parse_string_body();
@@ -410,7 +440,8 @@ TextRead<void> JsonTextReader::skip_value() {
       leave();
       return end_object();
     }
-    default: break;
+    default:
+      break;
   }
   if (*c != '-' && !is_digit(*c)) return std::unexpected(fault_at_peek("expected value"));
   bool negative = *c == '-';

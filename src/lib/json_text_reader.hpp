@@ -81,7 +81,7 @@ class JsonTextReader {
  private:
   std::optional<char> peek() const;
   TextRead<void> parse_literal_rest(std::string_view rest);
-  TextRead<std::string> parse_string_body();  // after the opening quote
+  TextRead<std::string> parse_string_body();         // after the opening quote
   TextRead<TextNumber> parse_number(bool negative);  // after a '-' when negative
   TextRead<void> parse_escape(std::string& out);
   TextRead<unsigned> parse_hex4();

@@ -56,12 +56,24 @@ std::string found_string(std::string_view text) {
   std::string out = "string \"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char hex[12];
@@ -79,16 +91,25 @@ std::string found_string(std::string_view text) {
 std::string found_value(const nlohmann::json& value) {
   using T = nlohmann::json::value_t;
   switch (value.type()) {
-    case T::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case T::number_integer: return found_integer(value.get<std::int64_t>());
-    case T::number_unsigned: return found_unsigned(value.get<std::uint64_t>());
-    case T::number_float: return found_float(value.get<double>());
-    case T::string: return found_string(value.get_ref<const std::string&>());
-    case T::array: return "sequence";
-    case T::object: return "map";
-    case T::binary: return "byte array";
+    case T::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case T::number_integer:
+      return found_integer(value.get<std::int64_t>());
+    case T::number_unsigned:
+      return found_unsigned(value.get<std::uint64_t>());
+    case T::number_float:
+      return found_float(value.get<double>());
+    case T::string:
+      return found_string(value.get_ref<const std::string&>());
+    case T::array:
+      return "sequence";
+    case T::object:
+      return "map";
+    case T::binary:
+      return "byte array";
     case T::null:
-    case T::discarded: break;
+    case T::discarded:
+      break;
   }
   return "null";
 }

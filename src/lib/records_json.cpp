@@ -145,15 +145,24 @@ struct DocumentFields {
   template <class In>
   static auto read(In& in, std::size_t index, Document& d) {
     switch (index) {
-      case 1: return in.nullable_text(d.path);
-      case 2: return in.text(d.name);
-      case 3: return in.text(d.markdown);
-      case 4: return in.text(d.saved_markdown);
-      case 5: return in.text(d.encoding);
-      case 6: return in.text(d.line_ending);
-      case 7: return in.nullable_text(d.saved_line_ending);
-      case 8: return in.nullable_text(d.disk_revision);
-      default: return in.text(d.id);
+      case 1:
+        return in.nullable_text(d.path);
+      case 2:
+        return in.text(d.name);
+      case 3:
+        return in.text(d.markdown);
+      case 4:
+        return in.text(d.saved_markdown);
+      case 5:
+        return in.text(d.encoding);
+      case 6:
+        return in.text(d.line_ending);
+      case 7:
+        return in.nullable_text(d.saved_line_ending);
+      case 8:
+        return in.nullable_text(d.disk_revision);
+      default:
+        return in.text(d.id);
     }
   }
 };
@@ -162,16 +171,24 @@ struct LayoutFields {
   using Record = Layout;
   static constexpr std::string_view expected = "struct Layout";
   static constexpr std::string_view array_expected = "struct Layout with 5 elements";
-  static constexpr std::array<FieldSpec, 5> fields{
-      {{"x", true, false}, {"y", true, false}, {"width", true, false}, {"height", true, false}, {"maximized", true, false}}};
+  static constexpr std::array<FieldSpec, 5> fields{{{"x", true, false},
+                                                    {"y", true, false},
+                                                    {"width", true, false},
+                                                    {"height", true, false},
+                                                    {"maximized", true, false}}};
   template <class In>
   static auto read(In& in, std::size_t index, Layout& l) {
     switch (index) {
-      case 1: return in.i32(l.y);
-      case 2: return in.u32(l.width);
-      case 3: return in.u32(l.height);
-      case 4: return in.boolean(l.maximized);
-      default: return in.i32(l.x);
+      case 1:
+        return in.i32(l.y);
+      case 2:
+        return in.u32(l.width);
+      case 3:
+        return in.u32(l.height);
+      case 4:
+        return in.boolean(l.maximized);
+      default:
+        return in.i32(l.x);
     }
   }
 };
@@ -185,9 +202,12 @@ struct SessionFields {
   template <class In>
   static auto read(In& in, std::size_t index, Session& s) {
     switch (index) {
-      case 1: return in.text(s.active_id);
-      case 2: return in.nullable_layout(s.layout);
-      default: return in.documents(s.documents);
+      case 1:
+        return in.text(s.active_id);
+      case 2:
+        return in.nullable_layout(s.layout);
+      default:
+        return in.documents(s.documents);
     }
   }
 };
@@ -376,7 +396,9 @@ struct TextSource {
         }
         fault = invalid_value(n->found(), name);
         break;
-      case TextNumber::Kind::floating: fault = invalid_type(n->found(), name); break;
+      case TextNumber::Kind::floating:
+        fault = invalid_type(n->found(), name);
+        break;
     }
     return std::unexpected(r.place({std::move(fault), std::nullopt}));
   }

@@ -1,5 +1,12 @@
 #include "storage/document_file.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <system_error>
+#include <vector>
+
 #include "platform/files.hpp"
 #include "platform/sha256.hpp"
 #include "storage/document_text.hpp"
@@ -37,15 +44,163 @@ std::string identity_of(const std::string& path) {
   return canonical ? *canonical : path;
 }
 
+// From this size on, the hashing of a document's bytes runs on a helper
+// thread beside the reading, decoding or writing: SHA-256 alone takes about
+// as long as all of those together. Smaller files stay on the caller's thread.
+constexpr std::size_t parallel_from = 1 << 20;
+constexpr std::size_t chunk_size = 1 << 20;
+
+// Runs `work` on a helper thread when `parallel` (and a thread can be had),
+// else on the thread that asks for the result.
+template <class F>
+auto start(bool parallel, F work) {
+  if (parallel) {
+    try {
+      return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+    }
+  }
+  return std::async(std::launch::deferred, work);
+}
+
+// How much of a buffer one thread has filled, followed by others that work
+// on each new part as it arrives.
+class FillProgress {
+ public:
+  void publish(std::size_t filled) { set(filled); }
+  void finish(std::size_t filled) { set(filled | done_bit); }
+
+  // Calls work(from, to, done) for each newly filled range, until done.
+  template <class F>
+  void follow(F&& work) const {
+    std::size_t seen = 0;
+    for (;;) {
+      const std::uint64_t state = state_.load(std::memory_order_acquire);
+      const auto filled = static_cast<std::size_t>(state & ~done_bit);
+      const bool done = (state & done_bit) != 0;
+      if (filled != seen || done) {
+        work(seen, filled, done);
+        seen = filled;
+        if (done) return;
+      }
+      state_.wait(state, std::memory_order_acquire);
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t done_bit = std::uint64_t{1} << 63;
+
+  void set(std::uint64_t state) {
+    state_.store(state, std::memory_order_release);
+    state_.notify_all();
+  }
+
+  mutable std::atomic<std::uint64_t> state_{0};
+};
+
+struct FileContents {
+  std::string bytes;
+  std::string revision;
+  std::expected<DecodedText, std::string> text;
+};
+
+// Reads the whole file while a helper thread hashes the bytes read so far and
+// another decodes them.
+std::expected<FileContents, std::string> read_contents(platform::RegularFile& file) {
+  const std::size_t size = file.size_at_open();
+  std::string bytes;
+  bytes.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });  // filled by the reads below
+  const char* base = bytes.data();
+  FillProgress progress;
+  platform::Sha256 hash;
+  DocumentDecoder decoder(size);
+  const bool parallel = size >= parallel_from;
+
+  auto hashed = start(parallel, [&] {
+    progress.follow([&](std::size_t from, std::size_t to, bool) { hash.update({base + from, to - from}); });
+  });
+  auto decoded = start(parallel, [&] {
+    bool ok = true;
+    progress.follow([&](std::size_t, std::size_t to, bool done) {
+      if (ok || done) ok = decoder.advance({base, to}, done);
+    });
+    return ok;
+  });
+
+  std::size_t filled = 0;
+  std::expected<std::size_t, std::string> got = 0;
+  while (filled < size) {
+    const std::size_t want = std::min(chunk_size, size - filled);
+    got = file.read(bytes.data() + filled, want);
+    if (!got) break;
+    filled += *got;
+    if (*got < want) break;
+    progress.publish(filled);
+  }
+  progress.finish(filled);
+  hashed.get();
+  const bool ok = decoded.get();
+  if (!got) return std::unexpected(got.error());
+
+  if (filled == size) {
+    // The file grew after it was opened: start again over all of it.
+    char probe[64 * 1024];
+    got = file.read(probe, sizeof probe);
+    if (!got) return std::unexpected(got.error());
+    if (*got > 0) {
+      bytes.append(probe, *got);
+      while (*got == sizeof probe) {
+        got = file.read(probe, sizeof probe);
+        if (!got) return std::unexpected(got.error());
+        bytes.append(probe, *got);
+      }
+      std::string revision = disk_revision(bytes);
+      auto text = decode_document_bytes(bytes);
+      return FileContents{std::move(bytes), std::move(revision), std::move(text)};
+    }
+  }
+  bytes.resize(filled);
+  if (!ok) return FileContents{std::move(bytes), hash.hex(), std::unexpected(decoder.error())};
+  return FileContents{std::move(bytes), hash.hex(), decoder.take()};
+}
+
+// The revision of the file now at `path`, read in pieces.
+std::expected<std::string, std::string> revision_on_disk(const std::string& path) {
+  auto file = platform::RegularFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  platform::Sha256 hash;
+  std::vector<char> buffer(std::min(chunk_size, std::max<std::size_t>(file->size_at_open(), 64 * 1024)));
+  for (;;) {
+    auto got = file->read(buffer.data(), buffer.size());
+    if (!got) return std::unexpected(got.error());
+    hash.update({buffer.data(), *got});
+    if (*got < buffer.size()) return hash.hex();
+  }
+}
+
 // Refuses to overwrite the document's own file when its bytes on disk are no
 // longer those the document last read or wrote.
 std::expected<void, std::string> check_unchanged_on_disk(const Document& document, const std::string& target) {
   if (!document.path || !document.disk_revision) return {};
   if (!platform::same_path(identity_of(*document.path), identity_of(target))) return {};
-  auto current = platform::read_all(target);
+  auto current = revision_on_disk(target);
   if (!current) return std::unexpected(std::string(unavailable_prefix) + current.error());
-  if (disk_revision(*current) != *document.disk_revision) return failure(changed_message);
+  if (*current != *document.disk_revision) return failure(changed_message);
   return {};
+}
+
+// Steps 5 to 8 of a save: a temporary file beside the target holding the
+// new bytes, flushed to disk.
+std::expected<platform::TempFile, std::string> stage(const std::string& target, std::string_view mark,
+                                                     std::string_view body) {
+  auto folder = path_folder(target);
+  if (!folder) return failure(folder_message);
+  auto temp = platform::TempFile::create(*folder, target);
+  if (!temp) return std::unexpected("Could not prepare the save: " + temp.error());
+  if (auto written = temp->write_all(mark); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = temp->write_all(body); !written) return std::unexpected(std::move(written.error()));
+  if (auto flushed = temp->sync(); !flushed) return std::unexpected(std::move(flushed.error()));
+  return temp;
 }
 
 }  // namespace
@@ -92,57 +247,76 @@ std::optional<std::string> path_folder(std::string_view path) {
 std::expected<Document, std::string> read_document(const std::string& path) {
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected("Could not open the document: " + canonical.error());
-  auto bytes = platform::read_all(*canonical);
-  if (!bytes) return std::unexpected(bytes.error());
-  std::string revision = disk_revision(*bytes);
-  auto decoded = decode_document_bytes(std::move(*bytes));
-  if (!decoded) return std::unexpected(decoded.error());
+  auto file = platform::RegularFile::open(*canonical);
+  if (!file) return std::unexpected(file.error());
+  auto contents = read_contents(*file);
+  if (!contents) return std::unexpected(std::move(contents.error()));
+  if (!contents->text) return std::unexpected(std::move(contents->text.error()));
 
+  DecodedText& text = *contents->text;
   Document document;
   document.name = std::string(path_file_name(*canonical).value_or(""));
   document.path = std::move(*canonical);
-  document.saved_markdown = decoded->text;
-  document.markdown = std::move(decoded->text);
-  document.encoding = std::move(decoded->encoding);
-  document.saved_line_ending = decoded->line_ending;
-  document.line_ending = std::move(decoded->line_ending);
-  document.disk_revision = std::move(revision);
+  // The raw bytes' buffer is already in memory and large enough for UTF-8.
+  document.markdown = std::move(contents->bytes);
+  document.markdown.assign(text.text);
+  document.saved_markdown = std::move(text.text);
+  document.encoding = std::move(text.encoding);
+  document.saved_line_ending = text.line_ending;
+  document.line_ending = std::move(text.line_ending);
+  document.disk_revision = std::move(contents->revision);
   return document;
 }
 
 std::expected<Document, std::string> write_document(const Document& document, const std::string& target,
                                                     bool no_overwrite) {
+  return write_document(Document(document), target, no_overwrite);
+}
+
+std::expected<Document, std::string> write_document(Document&& document, const std::string& target,
+                                                    bool no_overwrite) {
   if (!has_markdown_extension(target)) return failure(extension_message);
-  if (auto unchanged = check_unchanged_on_disk(document, target); !unchanged)
-    return std::unexpected(std::move(unchanged.error()));
+  const bool parallel = document.markdown.size() >= parallel_from;
 
-  std::string bytes = encode_document_text(document.markdown, document.encoding, document.line_ending);
+  // The file on disk is checked while the new bytes go to the temporary
+  // file; nothing reaches the target unless the check passed.
+  auto unchanged = start(parallel, [&] { return check_unchanged_on_disk(document, target); });
 
-  auto folder = path_folder(target);
-  if (!folder) return failure(folder_message);
-  auto temp = platform::TempFile::create(*folder, target);
-  if (!temp) return std::unexpected("Could not prepare the save: " + temp.error());
-  if (auto written = temp->write_all(bytes); !written) return std::unexpected(std::move(written.error()));
-  if (auto flushed = temp->sync(); !flushed) return std::unexpected(std::move(flushed.error()));
-  if (auto committed = temp->commit(target, !no_overwrite); !committed)
+  std::string converted;
+  std::string_view mark;
+  std::string_view body = document.markdown;
+  if (auto verbatim = verbatim_mark(document.markdown, document.encoding, document.line_ending)) {
+    mark = *verbatim;
+  } else {
+    converted = encode_document_text(document.markdown, document.encoding, document.line_ending);
+    body = converted;
+  }
+  auto hashed = start(parallel, [&] {
+    platform::Sha256 hash;
+    hash.update(mark);
+    hash.update(body);
+    return hash.hex();
+  });
+  auto staged = stage(target, mark, body);
+
+  if (auto check = unchanged.get(); !check) return std::unexpected(std::move(check.error()));
+  if (!staged) return std::unexpected(std::move(staged.error()));
+  if (auto committed = staged->commit(target, !no_overwrite); !committed)
     return std::unexpected(no_overwrite ? create_document_error(committed.error())
                                         : replace_document_error(committed.error()));
+  std::string revision = hashed.get();
 
   // The file is saved whatever follows: a target that no longer resolves
   // (removed or renamed at once by someone else) is reported by its absolute
   // path rather than as a failed save.
   auto canonical = platform::canonical_path(target);
 
-  Document saved;
-  saved.id = document.id;
+  Document saved = std::move(document);
   saved.path = canonical ? std::move(*canonical) : platform::absolute_path(target);
   saved.name = std::string(path_file_name(target).value_or(""));
-  saved.markdown = document.markdown;
-  saved.saved_markdown = document.markdown;
-  saved.encoding = document.encoding;
-  saved.line_ending = document.line_ending;
-  saved.saved_line_ending = document.line_ending;
-  saved.disk_revision = disk_revision(bytes);
+  saved.saved_markdown = saved.markdown;
+  saved.saved_line_ending = saved.line_ending;
+  saved.disk_revision = std::move(revision);
   return saved;
 }
 

@@ -23,6 +23,9 @@ std::expected<Document, std::string> read_document(const std::string& path);
 // as it now stands on disk.
 std::expected<Document, std::string> write_document(const Document& document, const std::string& target,
                                                     bool no_overwrite);
+// The same, reusing the document's buffers for the answer.
+std::expected<Document, std::string> write_document(Document&& document, const std::string& target,
+                                                    bool no_overwrite);
 
 // Lowercase hexadecimal SHA-256 of a file's raw bytes.
 std::string disk_revision(std::string_view bytes);

@@ -19,7 +19,7 @@ struct ArgCase {
   const char* command;
   const char* key;
   std::function<std::string(const CommandPayload&, const char*, const char*)> read;
-  const char* args;  // JSON text of the whole argument value
+  const char* args;    // JSON text of the whole argument value
   const char* detail;  // "ok", or the text after the "invalid args" prefix
 };
 
@@ -47,8 +47,10 @@ TEST(CommandArgs, FailuresNameKeyCommandAndDetail) {
       {"transfer_tabs", "target", READER(optional_text_arg), "{}", "ok"},
       {"transfer_tabs", "target", READER(optional_text_arg), R"({"target":2})",
        "invalid type: integer `2`, expected a string"},
-      {"transfer_tabs", "ids", READER(text_list_arg), R"({"ids":"a"})", R"(invalid type: string "a", expected a sequence)"},
-      {"transfer_tabs", "ids", READER(text_list_arg), R"({"ids":["a",1]})", "invalid type: integer `1`, expected a string"},
+      {"transfer_tabs", "ids", READER(text_list_arg), R"({"ids":"a"})",
+       R"(invalid type: string "a", expected a sequence)"},
+      {"transfer_tabs", "ids", READER(text_list_arg), R"({"ids":["a",1]})",
+       "invalid type: integer `1`, expected a string"},
       {"transfer_tabs", "ids", READER(text_list_arg), "{}", "command transfer_tabs missing required key ids"},
       {"transfer_tabs", "position", READER(optional_point_arg), R"({"position":[10]})",
        "invalid length 1, expected a tuple of size 2"},
@@ -78,9 +80,9 @@ TEST(CommandArgs, FailuresNameKeyCommandAndDetail) {
        "command save_search_settings missing required key settings"},
   };
   for (const auto& c : cases) {
-    std::string expected = std::string(c.detail) == "ok"
-                               ? "ok"
-                               : "invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: " + c.detail;
+    std::string expected = std::string(c.detail) == "ok" ? "ok"
+                                                         : "invalid args `" + std::string(c.key) + "` for command `" +
+                                                               c.command + "`: " + c.detail;
     EXPECT_EQ(c.read(CommandPayload(Json::parse(c.args)), c.command, c.key), expected) << c.args;
   }
 }

@@ -79,19 +79,36 @@ Json valid_args(const CommandSpec& spec) {
   for (const auto& param : spec.params) {
     Json value;
     switch (param.kind) {
-      case ParamKind::text: value = "x"; break;
-      case ParamKind::text_list: value = {"a"}; break;
-      case ParamKind::tab_infos: value = Json::parse(R"([{"id":"a","name":"A"}])"); break;
-      case ParamKind::session: value = Json::parse(R"({"documents":[],"activeId":""})"); break;
+      case ParamKind::text:
+        value = "x";
+        break;
+      case ParamKind::text_list:
+        value = {"a"};
+        break;
+      case ParamKind::tab_infos:
+        value = Json::parse(R"([{"id":"a","name":"A"}])");
+        break;
+      case ParamKind::session:
+        value = Json::parse(R"({"documents":[],"activeId":""})");
+        break;
       case ParamKind::document:
         value = Json::parse(
             R"({"id":"a","name":"n","markdown":"","savedMarkdown":"","encoding":"UTF-8","lineEnding":"LF"})");
         break;
-      case ParamKind::unsigned_integer: value = 3; break;
-      case ParamKind::boolean: value = true; break;
-      case ParamKind::optional_point: value = {10, 20}; break;
-      case ParamKind::any_json: value = {{"k", 1}}; break;
-      default: continue;  // host-supplied, or optional and left out
+      case ParamKind::unsigned_integer:
+        value = 3;
+        break;
+      case ParamKind::boolean:
+        value = true;
+        break;
+      case ParamKind::optional_point:
+        value = {10, 20};
+        break;
+      case ParamKind::any_json:
+        value = {{"k", 1}};
+        break;
+      default:
+        continue;  // host-supplied, or optional and left out
     }
     args[std::string(param.key)] = value;
   }
@@ -146,23 +163,35 @@ TEST(Dispatch, ArgumentFailuresAnswerBeforeAnyWork) {
       {"open_recent", Json::object(),
        "invalid args `path` for command `open_recent`: command open_recent missing required key path"},
       {"open_recent", {{"path", "a.md"}, {"x", 1}}, nullptr},
-      {"checkpoint_session", {{"session", session}, {"epoch", -1}},
+      {"checkpoint_session",
+       {{"session", session}, {"epoch", -1}},
        "invalid args `epoch` for command `checkpoint_session`: invalid value: integer `-1`, expected u64"},
-      {"checkpoint_session", {{"session", session}, {"epoch", 2.5}},
+      {"checkpoint_session",
+       {{"session", session}, {"epoch", 2.5}},
        "invalid args `epoch` for command `checkpoint_session`: invalid type: floating point `2.5`, expected u64"},
-      {"checkpoint_session", {{"session", nullptr}, {"epoch", 3}},
+      {"checkpoint_session",
+       {{"session", nullptr}, {"epoch", 3}},
        "invalid args `session` for command `checkpoint_session`: invalid type: null, expected struct Session"},
       {"checkpoint_session", {{"session", session}, {"epoch", 3}}, nullptr},
       {"transfer_tabs",
-       {{"target", nullptr}, {"ids", {"a"}}, {"before", nullptr}, {"session", session}, {"epoch", 1},
+       {{"target", nullptr},
+        {"ids", {"a"}},
+        {"before", nullptr},
+        {"session", session},
+        {"epoch", 1},
         {"position", {10}}},
        "invalid args `position` for command `transfer_tabs`: invalid length 1, expected a tuple of size 2"},
       {"transfer_tabs",
-       {{"target", nullptr}, {"ids", {"a"}}, {"before", nullptr}, {"session", session}, {"epoch", 1},
+       {{"target", nullptr},
+        {"ids", {"a"}},
+        {"before", nullptr},
+        {"session", session},
+        {"epoch", 1},
         {"position", {10, 20, 30}}},
        "invalid args `position` for command `transfer_tabs`: invalid length 3, expected fewer elements in array"},
       {"transfer_tabs", {{"ids", {"a"}}, {"session", session}, {"epoch", 1}}, nullptr},
-      {"save_document", {{"document", nullptr}, {"saveAs", false}},
+      {"save_document",
+       {{"document", nullptr}, {"saveAs", false}},
        "invalid args `document` for command `save_document`: invalid type: null, expected struct Document"},
       {"answer_transfer", {{"token", 1}}, nullptr},
       {"spelling_languages", Json::array(), nullptr},
@@ -288,7 +317,9 @@ TEST(Dispatch, TwoSavesFromTwoWindowsRunAtTheSameTime) {
     if (!cv.wait_for(lock, 5s, [&] { return inside == 2; })) return std::unexpected(std::string("alone"));
     return Json(call.window).dump();
   });
-  Json args = valid_args(host.table[2]);
+  Json args = {{"document", Json::parse(R"({"id":"a","name":"n","markdown":"","savedMarkdown":"","encoding":"UTF-8",
+                                             "lineEnding":"LF"})")},
+               {"saveAs", false}};
   std::vector<std::pair<std::string, std::optional<platform::Answer>>> calls{{"main", {}}, {"quorvane-2", {}}};
   std::mutex answered_m;
   std::condition_variable answered_cv;

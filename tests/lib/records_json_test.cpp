@@ -75,8 +75,8 @@ TEST(RecordsJsonRead, WrittenSessionReadsBackThroughBothReaders) {
   odd.markdown = "tab\there \"quoted\" é / \x02";
   odd.encoding = "latin-9";  // free text, not checked
   odd.line_ending = "LF";
-  for (const Session& session : {Session{{odd, saved_document()}, "d1", Layout{-3, 4, 5, 6, false}},
-                                 Session{{}, "", std::nullopt}}) {
+  for (const Session& session :
+       {Session{{odd, saved_document()}, "d1", Layout{-3, 4, 5, 6, false}}, Session{{}, "", std::nullopt}}) {
     std::string text = write(serialize_session, session);
     auto from_text = visit_session_json(text);
     ASSERT_TRUE(from_text) << from_text.error();
@@ -155,11 +155,10 @@ TEST(RecordsJsonRead, ParsedValueFailures) {
        "invalid type: floating point `100000000000000000000.0`, expected i32"},
       {"number for bool", kLayout, R"({"maximized":1})", "invalid type: integer `1`, expected a boolean"},
       {"no maximized", kLayout, R"({"x":0,"y":0,"width":1,"height":1})", "missing field `maximized`"},
-      {"layout extremes", kLayout, R"({"x":-2147483648,"y":2147483647,"width":4294967295,"height":0,"maximized":false})",
-       "ok"},
+      {"layout extremes", kLayout,
+       R"({"x":-2147483648,"y":2147483647,"width":4294967295,"height":0,"maximized":false})", "ok"},
       {"layout array short", kLayout, "[1,2,3]", "invalid length 3, expected struct Layout with 5 elements"},
-      {"documents not a list", kSession, R"({"documents":{},"activeId":""})",
-       "invalid type: map, expected a sequence"},
+      {"documents not a list", kSession, R"({"documents":{},"activeId":""})", "invalid type: map, expected a sequence"},
       {"document not a record", kSession, R"({"documents":[1],"activeId":""})",
        "invalid type: integer `1`, expected struct Document"},
       {"nested fault alone", kSession, R"({"documents":[{"id":"a"}],"activeId":""})", "missing field `name`"},
@@ -190,19 +189,22 @@ TEST(RecordsJsonRead, StoredTextFailuresCarryTheirPosition) {
   const TextCase cases[] = {
       {"duplicate key", kSessionText, R"({"documents":[],"activeId":"a","activeId":"b"})",
        "duplicate field `activeId` at line 1 column 41"},
-      {"duplicate optional", kDocumentText, R"({"path":null,"path":null})", "duplicate field `path` at line 1 column 19"},
+      {"duplicate optional", kDocumentText, R"({"path":null,"path":null})",
+       "duplicate field `path` at line 1 column 19"},
       {"missing field", kDocumentText, R"({"id":"a"})", "missing field `name` at line 1 column 10"},
       {"missing over lines", kLayoutText, "{\n  \"x\": 1,\n  \"y\": 2\n}", "missing field `width` at line 4 column 1"},
       {"whole float", kLayoutText, R"({"x":1,"y":2,"width":3,"height":600.0,"maximized":false})",
        "invalid type: floating point `600.0`, expected u32 at line 1 column 37"},
       {"out of range", kLayoutText, R"({"x":2147483648,"y":0})",
        "invalid value: integer `2147483648`, expected i32 at line 1 column 15"},
-      {"number for bool", kLayoutText, R"({"maximized":1)", "invalid type: integer `1`, expected a boolean at line 1 column 14"},
+      {"number for bool", kLayoutText, R"({"maximized":1)",
+       "invalid type: integer `1`, expected a boolean at line 1 column 14"},
       {"nested fault", kSessionText, R"({"documents":[{"id":"a"}],"activeId":""})",
        "missing field `name` at line 1 column 24"},
       {"trailing text", kLayoutText, R"({"x":1,"y":2,"width":3,"height":4,"maximized":false} x)",
        "trailing characters at line 1 column 54"},
-      {"trailing whitespace", kLayoutText, "{\"x\":1,\"y\":2,\"width\":3,\"height\":4,\"maximized\":false} \t\r\n", "ok"},
+      {"trailing whitespace", kLayoutText, "{\"x\":1,\"y\":2,\"width\":3,\"height\":4,\"maximized\":false} \t\r\n",
+       "ok"},
       {"long array", kDocumentText, R"(["a",null,"n","m","s","e","l",null,null,1])",
        "trailing characters at line 1 column 41"},
       {"long array by a comma", kDocumentText, R"(["a",null,"n","m","s","e","l",null,null,])",
@@ -210,7 +212,8 @@ TEST(RecordsJsonRead, StoredTextFailuresCarryTheirPosition) {
       {"short array", kDocumentText, R"(["a",null,"n","m","s","e","l"])",
        "invalid length 8, expected struct Document with 9 elements at line 1 column 30"},
       {"null record", kDocumentText, "null", "invalid type: null, expected struct Document at line 1 column 4"},
-      {"string record", kLayoutText, R"( "a\"b")", R"(invalid type: string "a\"b", expected struct Layout at line 1 column 7)"},
+      {"string record", kLayoutText, R"( "a\"b")",
+       R"(invalid type: string "a\"b", expected struct Layout at line 1 column 7)"},
       {"empty text", kLayoutText, "", "EOF while parsing a value at line 1 column 0"},
       {"cut off", kDocumentText, R"({"id":)", "EOF while parsing a value at line 1 column 6"},
       {"bad syntax in an ignored value", kLayoutText, R"({"other":[1,}])", "expected value at line 1 column 13"},
@@ -224,8 +227,8 @@ TEST(RecordsJsonRead, StoredTextFailuresCarryTheirPosition) {
 }
 
 TEST(RecordsJsonRead, StoredTextDecodesEscapes) {
-  auto short_document = visit_session_json(
-      R"({"activeId":"\u00e9\ud83d\ude00\/\t\"","documents":[["i",null,"n","m","s","e","l"]]})");
+  auto short_document =
+      visit_session_json(R"({"activeId":"\u00e9\ud83d\ude00\/\t\"","documents":[["i",null,"n","m","s","e","l"]]})");
   // A seven-element document array lacks diskRevision, which has no default.
   EXPECT_EQ(outcome(short_document), "invalid length 8, expected struct Document with 9 elements at line 1 column 82");
   auto session = visit_session_json(R"({"activeId":"\u00e9\ud83d\ude00\/\t\"","documents":[]})");
@@ -242,15 +245,22 @@ TEST(RecordsJsonRead, OptionalLayoutText) {
   auto some = deserialize_optional_layout(R"({"maximized":false,"height":2,"width":1,"y":-1,"x":-2})");
   ASSERT_TRUE(some) << some.error();
   EXPECT_EQ(*some, (Layout{-2, -1, 1, 2, false}));
-  EXPECT_EQ(outcome(deserialize_optional_layout("5")), "invalid type: integer `5`, expected struct Layout at line 1 column 1");
+  EXPECT_EQ(outcome(deserialize_optional_layout("5")),
+            "invalid type: integer `5`, expected struct Layout at line 1 column 1");
   EXPECT_EQ(outcome(deserialize_optional_layout("nul")), "EOF while parsing a value at line 1 column 3");
 }
 
 TEST(ReadFailure, FloatingPointIsWrittenInFullWithAFraction) {
   const std::pair<double, const char*> cases[] = {
-      {600.0, "600.0"},  {2.5, "2.5"},     {1e3, "1000.0"},           {0.1, "0.1"},
-      {-1.5, "-1.5"},    {1e-7, "0.0000001"}, {1e20, "100000000000000000000.0"},
-      {123456789.125, "123456789.125"},      {-0.0, "-0.0"},
+      {600.0, "600.0"},
+      {2.5, "2.5"},
+      {1e3, "1000.0"},
+      {0.1, "0.1"},
+      {-1.5, "-1.5"},
+      {1e-7, "0.0000001"},
+      {1e20, "100000000000000000000.0"},
+      {123456789.125, "123456789.125"},
+      {-0.0, "-0.0"},
   };
   for (auto [value, text] : cases) EXPECT_EQ(float_text(value), text) << value;
   EXPECT_EQ(found_float(2.5), "floating point `2.5`");

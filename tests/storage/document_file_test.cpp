@@ -105,6 +105,7 @@ TEST_F(DocumentFileTest, ReadsEveryEncodingMarkAndLineEnding) {
       {"UTF-16 second mark", "\xFF\xFE\xFF\xFE"s, "UTF-16 LE", "LF", "\xEF\xBB\xBF"},
       {"UTF-16 LE odd length", "\xFF\xFE\x41", "", "", utf16_odd},
       {"UTF-16 BE odd length", "\xFE\xFF\x00\x41\x00"s, "", "", utf16_odd},
+      {"odd length outranks a bad surrogate", "\xFF\xFE\x00\xD8\x41"s, "", "", utf16_odd},
       {"high surrogate then letter", "\xFF\xFE\x00\xD8\x41\x00"s, "", "", utf16_bad},
       {"lone low surrogate", "\xFF\xFE\x00\xDC\x41\x00"s, "", "", utf16_bad},
       {"high surrogate at end", "\xFE\xFF\x00\x41\xD8\x00"s, "", "", utf16_bad},
@@ -382,6 +383,52 @@ TEST_F(DocumentFileTest, WrittenFileThatCannotBeResolvedIsStillASuccess) {
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->path, deep_folder + "/deep.md");
   EXPECT_EQ(saved->disk_revision, sha256_of("x"));
+}
+
+// Files of a few MiB are read, hashed and written with helper threads; the
+// pieces they hand over must meet exactly, also inside a sequence or pair.
+TEST_F(DocumentFileTest, LargeFilesReadAndWriteLikeSmallOnes) {
+  std::string text;
+  for (int i = 0; text.size() < (5u << 19); ++i)
+    text += i % 7 == 0 ? "caf\xC3\xA9 \xF0\x9F\x98\x80\n" : "plain line of text number " + std::to_string(i) + "\n";
+  const std::string crlf_bytes = [&] {
+    std::string out;
+    for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+    return out;
+  }();
+
+  Document document = opened("big.md", crlf_bytes);
+  EXPECT_EQ(document.markdown, text);
+  EXPECT_EQ(document.line_ending, "CRLF");
+  EXPECT_EQ(document.disk_revision, sha256_of(crlf_bytes));
+
+  for (const char* encoding : {"UTF-16 BE", "UTF-8 BOM", "UTF-8"}) {
+    SCOPED_TRACE(encoding);
+    document.encoding = encoding;
+    auto saved = write_document(document, *document.path, false);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->disk_revision, sha256_of(contents(*document.path)));
+    auto read = read_document(*document.path);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->markdown, text);
+    EXPECT_EQ(read->encoding, encoding);
+    EXPECT_EQ(read->disk_revision, saved->disk_revision);
+    document = std::move(*saved);
+  }
+
+  // The check over a large file still refuses, and leaves no temporary file.
+  std::string theirs = contents(*document.path);
+  theirs[theirs.size() - 2] = 'X';
+  put("big.md", theirs);
+  EXPECT_EQ(write_document(document, *document.path, false).error(), changed_message);
+  EXPECT_EQ(entries(), std::vector<std::string>{"big.md"});
+
+  // A bad byte after the first megabyte, and one in the last bytes.
+  for (std::size_t at : {std::size_t{(1u << 20) + 1}, crlf_bytes.size() - 1}) {
+    std::string bad = crlf_bytes;
+    bad[at] = '\xFF';
+    EXPECT_EQ(read_document(put("bad.md", bad)).error(), not_utf8);
+  }
 }
 
 }  // namespace

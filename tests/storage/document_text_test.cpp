@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <expected>
 #include <optional>
 #include <random>
 #include <string>
@@ -83,6 +85,30 @@ std::string random_utf8(std::mt19937& rng, bool allow_invalid) {
   return out;
 }
 
+// Feeds the bytes in random growing prefixes, as a file being read would.
+std::expected<DecodedText, std::string> decode_in_pieces(std::string_view bytes, std::mt19937& rng) {
+  DocumentDecoder decoder(bytes.size());
+  std::size_t fed = 0;
+  while (fed < bytes.size()) {
+    fed = std::min(bytes.size(), fed + std::uniform_int_distribution<std::size_t>(0, 9)(rng));
+    if (!decoder.advance(bytes.substr(0, fed), false)) break;
+  }
+  if (!decoder.advance(bytes, true)) return std::unexpected(decoder.error());
+  return decoder.take();
+}
+
+void expect_same(const std::expected<DecodedText, std::string>& a, const std::expected<DecodedText, std::string>& b,
+                 const std::string& bytes) {
+  ASSERT_EQ(a.has_value(), b.has_value()) << testing::PrintToString(bytes);
+  if (!a) {
+    EXPECT_EQ(a.error(), b.error()) << testing::PrintToString(bytes);
+    return;
+  }
+  EXPECT_EQ(a->text, b->text) << testing::PrintToString(bytes);
+  EXPECT_EQ(a->encoding, b->encoding) << testing::PrintToString(bytes);
+  EXPECT_EQ(a->line_ending, b->line_ending) << testing::PrintToString(bytes);
+}
+
 TEST(DocumentText, Utf8DecodingMatchesTheNaiveReference) {
   std::mt19937 rng(7);
   for (int round = 0; round < 5000; ++round) {
@@ -91,6 +117,7 @@ TEST(DocumentText, Utf8DecodingMatchesTheNaiveReference) {
     const bool bom = bytes.starts_with("\xEF\xBB\xBF");
     const std::string body = bytes.substr(bom ? 3 : 0);
     auto decoded = decode_document_bytes(bytes);
+    expect_same(decode_in_pieces(bytes, rng), decoded, bytes);
     if (!reference_valid_utf8(body)) {
       ASSERT_FALSE(decoded) << testing::PrintToString(bytes);
       EXPECT_EQ(decoded.error(), not_utf8_message);
@@ -136,6 +163,7 @@ TEST(DocumentText, Utf16DecodingMatchesTheNaiveReference) {
       }
     }
     auto decoded = decode_document_bytes(bytes);
+    expect_same(decode_in_pieces(bytes, rng), decoded, bytes);
     if (!text) {
       ASSERT_FALSE(decoded);
       EXPECT_EQ(decoded.error(), utf16_invalid_message);
