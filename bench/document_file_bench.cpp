@@ -140,7 +140,8 @@ void measure(const fs::path& folder, std::size_t size, const Variant& variant, b
     reads.push_back(seconds([&] { result = quorvane::read_document(file.string()); }));
     if (!result) std::exit(6);
     result = {};
-    writes.push_back(seconds([&] { result = quorvane::write_document(*document, file.string(), false); }));
+    // The save command owns its document argument and hands it over.
+    writes.push_back(seconds([&] { result = quorvane::write_document(std::move(*document), file.string(), false); }));
     if (!result) {
       std::fprintf(stderr, "%s\n", result.error().c_str());
       std::exit(7);

@@ -119,7 +119,7 @@ std::expected<void, std::string> read_params(CommandCall& call, const std::vecto
   return {};
 }
 
-std::vector<std::string_view> CommandSpec::argument_keys() const {
+std::vector<std::string_view> CommandEntry::argument_keys() const {
   std::vector<std::string_view> keys;
   for (const auto& param : params)
     if (!param.host_supplied()) keys.push_back(param.key);
@@ -152,8 +152,8 @@ using Writer = void (*)(std::string&, const T&);
 // One row: name, where it runs, its parameters (the reader of its arguments),
 // its work and the writer of the work's result.
 template <class T>
-CommandSpec row(std::string_view name, Runs runs, std::vector<CommandParam> params, std::type_identity_t<Work<T>> work,
-                Writer<T> writer) {
+CommandEntry row(std::string_view name, Runs runs, std::vector<CommandParam> params, std::type_identity_t<Work<T>> work,
+                 Writer<T> writer) {
   return {name, runs, std::move(params), [work, writer](CommandCall& call) -> CommandResult {
             auto result = work(call);
             if (!result) return std::unexpected(std::move(result.error()));
@@ -183,7 +183,7 @@ constexpr CommandParam unsigned_integer(std::string_view key) { return {key, Par
 constexpr CommandParam boolean(std::string_view key) { return {key, ParamKind::boolean}; }
 constexpr CommandParam any_json(std::string_view key) { return {key, ParamKind::any_json}; }
 
-std::vector<CommandSpec> build_table() {
+std::vector<CommandEntry> build_table() {
   using enum Runs;
   using DocumentList = std::vector<Document>;
   using TextList = std::vector<std::string>;
@@ -296,32 +296,32 @@ void answer(const platform::Responder& responder, CommandResult result) {
 
 // Runs on a task thread. A blocking command hands its work to the blocking pool
 // and ends, so that no task thread waits for a dialog or a file.
-void run_task(App& app, const CommandSpec& spec, std::string window, const CommandPayload& args,
+void run_task(App& app, const CommandEntry& entry, std::string window, const CommandPayload& args,
               const platform::Responder& responder) {
-  auto call = std::make_shared<CommandCall>(app, std::string(spec.name), std::move(window));
-  if (auto read = read_params(*call, spec.params, args); !read) {
+  auto call = std::make_shared<CommandCall>(app, std::string(entry.name), std::move(window));
+  if (auto read = read_params(*call, entry.params, args); !read) {
     responder.reject(std::move(read.error()));
     return;
   }
-  if (spec.runs == Runs::task_blocking) {
-    app.runtime.spawn_blocking([call, handler = spec.handler, responder] {
+  if (entry.runs == Runs::task_blocking) {
+    app.runtime.spawn_blocking([call, handler = entry.handler, responder] {
       at_boundary(call->command, responder, [&] { answer(responder, handler(*call)); });
     });
     return;
   }
-  answer(responder, spec.handler(*call));
+  answer(responder, entry.handler(*call));
 }
 
-const CommandSpec* find_command(const std::vector<CommandSpec>& table, std::string_view name) {
-  for (const auto& spec : table)
-    if (spec.name == name) return &spec;
+const CommandEntry* find_command(const std::vector<CommandEntry>& table, std::string_view name) {
+  for (const auto& entry : table)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = build_table();
+const std::vector<CommandEntry>& command_table() {
+  static const std::vector<CommandEntry> table = build_table();
   return table;
 }
 
@@ -329,24 +329,24 @@ bool dispatch_command(App& app, platform::Invocation& invocation) {
   return dispatch_command(app, invocation, command_table());
 }
 
-bool dispatch_command(App& app, platform::Invocation& invocation, const std::vector<CommandSpec>& table) {
-  const CommandSpec* spec = find_command(table, invocation.command);
-  if (!spec) return false;
+bool dispatch_command(App& app, platform::Invocation& invocation, const std::vector<CommandEntry>& table) {
+  const CommandEntry* entry = find_command(table, invocation.command);
+  if (!entry) return false;
   const platform::Responder responder = invocation.responder;
-  at_boundary(spec->name, responder, [&] {
-    if (spec->runs == Runs::in_dispatch) {
+  at_boundary(entry->name, responder, [&] {
+    if (entry->runs == Runs::in_dispatch) {
       CommandCall call(app, invocation.command, invocation.window_label);
-      if (auto read = read_params(call, spec->params, invocation.arguments); !read) {
+      if (auto read = read_params(call, entry->params, invocation.arguments); !read) {
         responder.reject(std::move(read.error()));
         return;
       }
-      answer(responder, spec->handler(call));
+      answer(responder, entry->handler(call));
       return;
     }
     // The task owns everything it needs; the invocation's arguments move into it.
     app.runtime.spawn(
-        [&app, spec = *spec, window = invocation.window_label, args = std::move(invocation.arguments), responder] {
-          at_boundary(spec.name, responder, [&] { run_task(app, spec, window, args, responder); });
+        [&app, entry = *entry, window = invocation.window_label, args = std::move(invocation.arguments), responder] {
+          at_boundary(entry.name, responder, [&] { run_task(app, entry, window, args, responder); });
         });
   });
   return true;

@@ -127,7 +127,7 @@ std::expected<void, std::string> read_params(CommandCall& call, const std::vecto
 using CommandResult = std::expected<std::string, std::string>;
 using CommandHandler = std::function<CommandResult(CommandCall&)>;
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   Runs runs;
   std::vector<CommandParam> params;
@@ -138,13 +138,13 @@ struct CommandSpec {
 };
 
 // The 41 commands of the page, in one table.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandEntry>& command_table();
 
 // The shell's command handler. Answers the invocation's responder exactly once
 // and returns true for a name of the table; returns false, answering nothing,
 // for any other name. Runs on the thread that hands over the invocation.
 bool dispatch_command(App& app, platform::Invocation& invocation);
 // The same over another table (tests swap handlers in).
-bool dispatch_command(App& app, platform::Invocation& invocation, const std::vector<CommandSpec>& table);
+bool dispatch_command(App& app, platform::Invocation& invocation, const std::vector<CommandEntry>& table);
 
 }  // namespace quorvane

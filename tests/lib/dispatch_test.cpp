@@ -35,7 +35,7 @@ struct Host {
   AssetTableRecord assets{};
   AppContext context{{}, {}, std::nullopt, EmbeddedAssets(assets), {}};
   App app{shell, runtime, context, {}};
-  std::vector<CommandSpec> table = command_table();
+  std::vector<CommandEntry> table = command_table();
 
   Host() {
     shell.set_command_handler([this](platform::Invocation& inv) { return dispatch_command(app, inv, table); });
@@ -52,11 +52,11 @@ struct Host {
   }
 
   void replace(std::string_view name, CommandHandler handler) {
-    for (auto& spec : table)
-      if (spec.name == name) spec.handler = std::move(handler);
+    for (auto& entry : table)
+      if (entry.name == name) entry.handler = std::move(handler);
   }
   void replace_all(const CommandHandler& handler) {
-    for (auto& spec : table) spec.handler = handler;
+    for (auto& entry : table) entry.handler = handler;
   }
 };
 
@@ -74,9 +74,9 @@ class TempFolder {
 };
 
 // Arguments that every reader of the command accepts.
-Json valid_args(const CommandSpec& spec) {
+Json valid_args(const CommandEntry& entry) {
   Json args = Json::object();
-  for (const auto& param : spec.params) {
+  for (const auto& param : entry.params) {
     Json value;
     switch (param.kind) {
       case ParamKind::text:
@@ -118,9 +118,9 @@ Json valid_args(const CommandSpec& spec) {
 TEST(DispatchTable, FortyOneCommandsTenOfThemTasks) {
   const auto& table = command_table();
   std::set<std::string_view> names, tasks;
-  for (const auto& spec : table) {
-    names.insert(spec.name);
-    if (spec.runs != Runs::in_dispatch) tasks.insert(spec.name);
+  for (const auto& entry : table) {
+    names.insert(entry.name);
+    if (entry.runs != Runs::in_dispatch) tasks.insert(entry.name);
   }
   EXPECT_EQ(table.size(), 41u);
   EXPECT_EQ(names.size(), 41u);
@@ -133,10 +133,10 @@ TEST(Dispatch, EveryCommandReadsValidArgumentsAndAnswersOnce) {
   TempFolder folder;
   Host host;
   host.manage_everything(folder.path());
-  for (const auto& spec : host.table) {
-    auto result = host.shell.invoke("main", std::string(spec.name), valid_args(spec));
-    EXPECT_TRUE(result.handled) << spec.name;
-    EXPECT_EQ(result.answers, 1) << spec.name;
+  for (const auto& entry : host.table) {
+    auto result = host.shell.invoke("main", std::string(entry.name), valid_args(entry));
+    EXPECT_TRUE(result.handled) << entry.name;
+    EXPECT_EQ(result.answers, 1) << entry.name;
     if (!result.answer.ok) {
       EXPECT_FALSE(result.answer.error.starts_with("invalid args")) << result.answer.error;
       EXPECT_FALSE(result.answer.error.starts_with("state not managed")) << result.answer.error;
@@ -253,10 +253,10 @@ TEST(Dispatch, AThrowingHandlerStillAnswersOnceWithAFailure) {
   Host host;
   host.manage_everything(folder.path());
   host.replace_all([](CommandCall&) -> CommandResult { throw std::runtime_error("boom"); });
-  for (const auto& spec : host.table) {
-    auto result = host.shell.invoke("main", std::string(spec.name), valid_args(spec));
-    EXPECT_EQ(result.answers, 1) << spec.name;
-    EXPECT_EQ(result.answer.error, std::string(spec.name) + " failed unexpectedly: boom");
+  for (const auto& entry : host.table) {
+    auto result = host.shell.invoke("main", std::string(entry.name), valid_args(entry));
+    EXPECT_EQ(result.answers, 1) << entry.name;
+    EXPECT_EQ(result.answer.error, std::string(entry.name) + " failed unexpectedly: boom");
   }
   host.replace_all([](CommandCall&) -> CommandResult { throw 7; });
   for (const char* name : {"cancel_exit", "new_window", "spelling_languages"}) {

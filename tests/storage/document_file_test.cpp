@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,9 @@ struct DocumentFileTest : ::testing::Test {
   }
   static std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::string bytes(fs::file_size(path), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -388,14 +389,12 @@ TEST_F(DocumentFileTest, WrittenFileThatCannotBeResolvedIsStillASuccess) {
 // Files of a few MiB are read, hashed and written with helper threads; the
 // pieces they hand over must meet exactly, also inside a sequence or pair.
 TEST_F(DocumentFileTest, LargeFilesReadAndWriteLikeSmallOnes) {
-  std::string text;
-  for (int i = 0; text.size() < (5u << 19); ++i)
-    text += i % 7 == 0 ? "caf\xC3\xA9 \xF0\x9F\x98\x80\n" : "plain line of text number " + std::to_string(i) + "\n";
-  const std::string crlf_bytes = [&] {
-    std::string out;
-    for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
-    return out;
-  }();
+  std::string text, crlf_bytes;
+  for (int i = 0; text.size() < (5u << 19); ++i) {
+    const std::string line = i % 7 == 0 ? "caf\xC3\xA9 \xF0\x9F\x98\x80" : "plain line of text number " + std::to_string(i);
+    text += line + "\n";
+    crlf_bytes += line + "\r\n";
+  }
 
   Document document = opened("big.md", crlf_bytes);
   EXPECT_EQ(document.markdown, text);
