@@ -9,9 +9,11 @@
 #include "lib/pending_launch_files.hpp"
 #include "lib/records_json.hpp"
 #include "platform/shell.hpp"
+#include "storage/storage_commands.hpp"
 #include "storage/store.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 #include "windows/hub.hpp"
+#include "windows/hub_commands.hpp"
 
 namespace quorvane {
 
@@ -194,31 +196,36 @@ std::vector<CommandEntry> build_table() {
   const CommandParam token = unsigned_integer("token");
   return {
       // documents and store
-      row<Document>("open_recent", in_dispatch, {text("path")}, not_available, serialize_document),
-      row<DocumentList>("open_documents", task_blocking, {kApp}, not_available, serialize_documents),
+      row<Document>("open_recent", in_dispatch, {text("path")}, open_recent_command, serialize_document),
+      row<DocumentList>("open_documents", task_blocking, {kApp}, open_documents_command, serialize_documents),
       row<SaveAnswer>("save_document", task_blocking, {kApp, {"document", ParamKind::document}, boolean("saveAs")},
-                      not_available, write_save_answer),
-      row<NoResult>("remember_file", in_dispatch, {kStore, text("path")}, not_available, write_null),
-      row<TextList>("recent_files", in_dispatch, {kStore}, not_available, write_text_list),
-      row<NoResult>("clear_recent_files", in_dispatch, {kStore}, not_available, write_null),
-      row<Json>("load_appearance", in_dispatch, {kStore}, not_available, write_value),
-      row<Json>("save_appearance", in_dispatch, {kApp, kStore, any_json("patch")}, not_available, write_value),
-      row<Json>("load_search_settings", in_dispatch, {kStore}, not_available, write_value),
-      row<NoResult>("save_search_settings", in_dispatch, {kStore, any_json("settings")}, not_available, write_null),
+                      save_document_command, write_save_answer),
+      row<NoResult>("remember_file", in_dispatch, {kStore, text("path")}, remember_file_command, write_null),
+      row<TextList>("recent_files", in_dispatch, {kStore}, recent_files_command, write_text_list),
+      row<NoResult>("clear_recent_files", in_dispatch, {kStore}, clear_recent_files_command, write_null),
+      row<Json>("load_appearance", in_dispatch, {kStore}, load_appearance_command, write_value),
+      row<Json>("save_appearance", in_dispatch, {kApp, kStore, any_json("patch")}, save_appearance_command,
+                write_value),
+      row<Json>("load_search_settings", in_dispatch, {kStore}, load_search_settings_command, write_value),
+      row<NoResult>("save_search_settings", in_dispatch, {kStore, any_json("settings")},
+                    save_search_settings_command, write_null),
       // window hub
       row<NoResult>("new_window", task, {kApp, kHub}, not_available, write_null),
-      row<Json>("list_windows", in_dispatch, {kHub}, not_available, write_value),
-      row<NoResult>("activate_tab", in_dispatch, {kApp, kHub, text("label"), text("id")}, not_available, write_null),
-      row<NoResult>("request_tab_close", in_dispatch, {kApp, kHub, text("label"), text("id")}, not_available,
+      row<std::vector<WindowSummary>>("list_windows", in_dispatch, {kHub}, run_list_windows,
+                                      serialize_window_summaries),
+      row<NoResult>("activate_tab", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_activate_tab, write_null),
+      row<NoResult>("request_tab_close", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_request_tab_close,
                     write_null),
-      row<NoResult>("request_close_all_tabs", in_dispatch, {kApp, kHub}, not_available, write_null),
-      row<NoResult>("request_exit", in_dispatch, {kApp, kHub}, not_available, write_null),
-      row<NoResult>("cancel_exit", in_dispatch, {kHub}, not_available, write_null),
+      row<NoResult>("request_close_all_tabs", in_dispatch, {kApp, kHub}, run_request_close_all_tabs, write_null),
+      row<NoResult>("request_exit", in_dispatch, {kApp, kHub}, run_request_exit, write_null),
+      row<NoResult>("cancel_exit", in_dispatch, {kHub}, run_cancel_exit, write_null),
       row<NoResult>("update_window_tabs", in_dispatch,
-                    {kApp, kWindow, kHub, {"tabs", ParamKind::tab_infos}, text("activeId")}, not_available, write_null),
-      row<Json>("restore_session", in_dispatch, {kWindow, kHub, kStore}, not_available, write_value),
-      row<NoResult>("checkpoint_session", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available,
+                    {kApp, kWindow, kHub, {"tabs", ParamKind::tab_infos}, text("activeId")}, run_update_window_tabs,
                     write_null),
+      row<SessionEpoch>("restore_session", in_dispatch, {kWindow, kHub, kStore}, run_restore_session,
+                        serialize_session_epoch),
+      row<NoResult>("checkpoint_session", in_dispatch, {kWindow, kHub, kStore, session, epoch},
+                    run_checkpoint_session, write_null),
       row<Json>("begin_window_close", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available, write_value),
       row<NoResult>("cancel_window_close", in_dispatch, {kWindow, kHub, token}, not_available, write_null),
       row<NoResult>("finish_window_close", in_dispatch, {kApp, kWindow, kHub, kStore, token}, not_available,
@@ -290,8 +297,8 @@ void answer(const platform::Responder& responder, CommandResult result) {
     responder.reject(std::move(result.error()));
     return;
   }
-  // The shell carries answers as parsed values; the text is our one written form.
-  responder.resolve(Json::parse(*result));
+  // Our written form goes to the page as it is, keys in record order.
+  responder.resolve_text(std::move(*result));
 }
 
 // Runs on a task thread. A blocking command hands its work to the blocking pool

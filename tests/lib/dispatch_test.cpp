@@ -290,7 +290,8 @@ TEST(Dispatch, InlineCommandsAnswerBeforeReturningOnTheCallingThread) {
   invocation.responder = platform::Responder([&](platform::Answer a) { answer = std::move(a); });
   ASSERT_TRUE(dispatch_command(host.app, invocation, host.table));
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->value, Json::parse(R"({"id":"cancel_exit","name":"\"/é"})"));
+  // The record's own text reaches the page, keys in record order.
+  EXPECT_EQ(answer->json_text(), R"({"id":"cancel_exit","name":"\"/é"})");
   EXPECT_EQ(ran_on["cancel_exit"], std::this_thread::get_id());
 
   for (const char* name : {"new_window", "spelling_languages"}) {
@@ -339,7 +340,7 @@ TEST(Dispatch, TwoSavesFromTwoWindowsRunAtTheSameTime) {
   ASSERT_TRUE(answered_cv.wait_for(lock, 10s, [&] { return calls[0].second && calls[1].second; }));
   for (auto& [label, answer] : calls) {
     EXPECT_TRUE(answer->ok) << answer->error;
-    EXPECT_EQ(answer->value, label);  // each page gets its own answer
+    EXPECT_EQ(answer->parsed(), label);  // each page gets its own answer
   }
 }
 

@@ -101,7 +101,11 @@ FakeShell::Result FakeShell::invoke(const std::string& label, const std::string&
   inv.window_label = label;
   inv.responder = platform::Responder([shared](platform::Answer a) {
     std::lock_guard lock(shared->m);
-    if (shared->answers++ == 0) shared->answer = std::move(a);
+    if (shared->answers++ == 0) {
+      // Tests read the value either way; the text stays for byte-exact checks.
+      if (a.ok && a.text) a.value = Json::parse(*a.text);
+      shared->answer = std::move(a);
+    }
     shared->cv.notify_all();
   });
   Result result;

@@ -485,9 +485,11 @@ class GtkShell final : public Shell {
     const char* uri = webkit_web_view_get_uri(window->view);
     invocation.local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
     invocation.responder = Responder([self, holder](Answer answer) {
-      Json reply_json = answer.ok ? Json{{"ok", true}, {"value", std::move(answer.value)}}
-                                  : Json{{"ok", false}, {"error", std::move(answer.error)}};
-      std::string text = reply_json.dump(-1, ' ', false, Json::error_handler_t::replace);
+      std::string text;
+      if (!answer.ok)
+        text = Json{{"ok", false}, {"error", answer.error}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+      else
+        text = "{\"ok\":true,\"value\":" + answer.json_text() + "}";
       // Replies go out on the main thread, wherever the answer was given.
       self->post_to_main([self, holder, text] {
         if (!self->reply_context_) self->reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
