@@ -47,6 +47,7 @@ test('the embedded page is drawn', async () => {
 });
 
 test('the page is served from the program under its policy', async () => {
+  assert.deepEqual(await session.execute('return window.__quorvanePolicyViolations;'), []);
   // An inline script is refused; the violation report carries the served policy.
   const report = await session.executeAsync(`
     const done = arguments[0];

@@ -146,6 +146,13 @@ class GtkShell final : public Shell {
     add_script(manager, internals_script(config.label));
     for (const auto& script : context_.page_scripts) add_script(manager, script);
     for (const auto& script : config_scripts_[config.label]) add_script(manager, script);
+    if (options_.automation) {
+      // Lets an automated test see every policy violation from the first moment of the page.
+      add_script(manager,
+                 "window.__quorvanePolicyViolations = [];"
+                 "document.addEventListener('securitypolicyviolation', (e) => "
+                 "window.__quorvanePolicyViolations.push(e.effectiveDirective + ' ' + e.blockedURI));");
+    }
     std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkShell::on_script_message), window.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandler, nullptr);
