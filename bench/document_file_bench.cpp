@@ -131,10 +131,17 @@ void measure(const fs::path& folder, std::size_t size, const Variant& variant, b
 
   auto document = quorvane::read_document(file.string());
   if (!document) std::exit(5);
-  std::vector<double> openssl, cat, reads, writes;
+  const std::string copy = (folder / "copy.md").string();
+  std::vector<double> openssl, cat, flushed_copy, reads, writes;
   for (int round = 0; round < rounds; ++round) {
     openssl.push_back(seconds([&] { run({"openssl", "dgst", "-sha256", file.string()}, "/dev/null"); }));
-    cat.push_back(seconds([&] { run({"cat", file.string()}, (folder / "copy.md").string()); }));
+    // Copies are removed at once so that their writeback does not slow what follows.
+    cat.push_back(seconds([&] { run({"cat", file.string()}, copy); }));
+    fs::remove(copy);
+    flushed_copy.push_back(seconds([&] {
+      run({"dd", "if=" + file.string(), "of=" + copy, "bs=1M", "conv=fsync", "status=none"}, "/dev/null");
+    }));
+    fs::remove(copy);
     // Results are released outside the timed part.
     std::expected<quorvane::Document, std::string> result;
     reads.push_back(seconds([&] { result = quorvane::read_document(file.string()); }));
@@ -148,11 +155,11 @@ void measure(const fs::path& folder, std::size_t size, const Variant& variant, b
     }
     std::swap(document, result);
   }
-  const double o = median(openssl), c = median(cat), r = median(reads), w = median(writes);
-  std::printf("%-13s %6.1f MiB  openssl %6.1f ms  cat %6.1f ms  read %6.1f ms (%.2fx openssl, %.2fx cat)  "
-              "write %6.1f ms (%.2fx openssl, %.2fx cat)\n",
-              variant.label, mib, o * 1e3, c * 1e3, r * 1e3, r / o, r / c, w * 1e3, w / o, w / c);
-  fs::remove(folder / "copy.md");
+  const double o = median(openssl), c = median(cat), d = median(flushed_copy), r = median(reads), w = median(writes);
+  std::printf("%s, %.1f MiB: openssl dgst %.1f ms, cat %.1f ms, dd conv=fsync %.1f ms\n", variant.label, mib, o * 1e3,
+              c * 1e3, d * 1e3);
+  std::printf("  read  %6.1f ms = %.2fx openssl, %.2fx cat\n", r * 1e3, r / o, r / c);
+  std::printf("  write %6.1f ms = %.2fx openssl, %.2fx cat, %.2fx dd conv=fsync\n", w * 1e3, w / o, w / c, w / d);
   fs::remove(file);
 }
 

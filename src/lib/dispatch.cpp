@@ -213,7 +213,8 @@ std::vector<CommandEntry> build_table() {
       row<NoResult>("new_window", task, {kApp, kHub}, not_available, write_null),
       row<std::vector<WindowSummary>>("list_windows", in_dispatch, {kHub}, run_list_windows,
                                       serialize_window_summaries),
-      row<NoResult>("activate_tab", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_activate_tab, write_null),
+      row<NoResult>("activate_tab", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_activate_tab,
+                    write_null),
       row<NoResult>("request_tab_close", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_request_tab_close,
                     write_null),
       row<NoResult>("request_close_all_tabs", in_dispatch, {kApp, kHub}, run_request_close_all_tabs, write_null),
@@ -245,7 +246,7 @@ std::vector<CommandEntry> build_table() {
       row<NoResult>("answer_transfer", in_dispatch,
                     {kWindow, kHub, token, {"session", ParamKind::optional_session}, optional_text("error")},
                     not_available, write_null),
-      row<LaunchResults>("take_launch_files", in_dispatch, {kWindow, kPending}, not_available,
+      row<LaunchResults>("take_launch_files", in_dispatch, {kWindow, kPending}, run_take_launch_files,
                          serialize_launch_file_results),
       // window chrome
       row<NoResult>("show_system_menu", task_blocking, {kApp, kWindow}, not_available, write_null),

@@ -131,9 +131,11 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   App* app_slot = nullptr;
   bool setup_failed = false;
   // Declared so that they go in reverse: the single instance (it posts to the
-  // shell), the application, the shell, and last the context the shell reads.
+  // shell), the application, the dialogs (closing any still open), the shell,
+  // and last the context the shell reads.
   std::optional<AppContext> context;
   std::shared_ptr<platform::Shell> shell;
+  std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<App> app;
   std::unique_ptr<platform::SingleInstance> instance;
 
@@ -188,7 +190,8 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   shell->set_window_event_handler(window_events);
   shell->set_setup(setup);
   shell->set_command_handler(commands);
-  app.reset(new App{*shell, runtime, *context, {}});
+  if (options.build_dialogs) dialogs = options.build_dialogs(*shell);
+  app.reset(new App{*shell, runtime, *context, {}, dialogs.get()});
   app_slot = app.get();
   struct ClearSlot {
     App*& slot;

@@ -13,6 +13,7 @@
 
 #include "lib/app_data_folder.hpp"
 #include "lib/embedded_assets.hpp"
+#include "platform/dialogs.hpp"
 #include "platform/shell.hpp"
 #include "platform/task_runtime.hpp"
 
@@ -42,6 +43,8 @@ struct StartupOptions {
   FolderResolver roaming_app_data = roaming_app_data_folder;
   // Builds the application (the shell) from the finished context; the context outlives it.
   std::function<std::shared_ptr<platform::Shell>(const AppContext&)> build_shell;
+  // The native file dialogs over the built shell; empty: none (the file commands then fail).
+  std::function<std::unique_ptr<platform::Dialogs>(platform::Shell&)> build_dialogs;
   // The command handler: answers the invocation and returns true, or false for an unknown name.
   std::function<bool(App&, platform::Invocation&)> dispatch;
   // Empty: the built-in configuration. Runs on the configuration thread; may throw.

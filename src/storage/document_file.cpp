@@ -1,15 +1,13 @@
 #include "storage/document_file.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <future>
-#include <system_error>
 #include <vector>
 
 #include "platform/files.hpp"
 #include "platform/sha256.hpp"
+#include "storage/document_reader.hpp"
 #include "storage/document_text.hpp"
+#include "storage/fill_progress.hpp"
 
 namespace quorvane {
 
@@ -44,125 +42,11 @@ std::string identity_of(const std::string& path) {
   return canonical ? *canonical : path;
 }
 
-// From this size on, the hashing of a document's bytes runs on a helper
-// thread beside the reading, decoding or writing: SHA-256 alone takes about
-// as long as all of those together. Smaller files stay on the caller's thread.
+// From this size on, the disk check and the hashing of the new bytes each run
+// on a helper thread beside the writing: SHA-256 alone takes about as long as
+// writing and flushing. Smaller documents stay on the caller's thread.
 constexpr std::size_t parallel_from = 1 << 20;
 constexpr std::size_t chunk_size = 1 << 20;
-
-// Runs `work` on a helper thread when `parallel` (and a thread can be had),
-// else on the thread that asks for the result.
-template <class F>
-auto start(bool parallel, F work) {
-  if (parallel) {
-    try {
-      return std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-    }
-  }
-  return std::async(std::launch::deferred, work);
-}
-
-// How much of a buffer one thread has filled, followed by others that work
-// on each new part as it arrives.
-class FillProgress {
- public:
-  void publish(std::size_t filled) { set(filled); }
-  void finish(std::size_t filled) { set(filled | done_bit); }
-
-  // Calls work(from, to, done) for each newly filled range, until done.
-  template <class F>
-  void follow(F&& work) const {
-    std::size_t seen = 0;
-    for (;;) {
-      const std::uint64_t state = state_.load(std::memory_order_acquire);
-      const auto filled = static_cast<std::size_t>(state & ~done_bit);
-      const bool done = (state & done_bit) != 0;
-      if (filled != seen || done) {
-        work(seen, filled, done);
-        seen = filled;
-        if (done) return;
-      }
-      state_.wait(state, std::memory_order_acquire);
-    }
-  }
-
- private:
-  static constexpr std::uint64_t done_bit = std::uint64_t{1} << 63;
-
-  void set(std::uint64_t state) {
-    state_.store(state, std::memory_order_release);
-    state_.notify_all();
-  }
-
-  mutable std::atomic<std::uint64_t> state_{0};
-};
-
-struct FileContents {
-  std::string bytes;
-  std::string revision;
-  std::expected<DecodedText, std::string> text;
-};
-
-// Reads the whole file while a helper thread hashes the bytes read so far and
-// another decodes them.
-std::expected<FileContents, std::string> read_contents(platform::RegularFile& file) {
-  const std::size_t size = file.size_at_open();
-  std::string bytes;
-  bytes.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });  // filled by the reads below
-  const char* base = bytes.data();
-  FillProgress progress;
-  platform::Sha256 hash;
-  DocumentDecoder decoder(size);
-  const bool parallel = size >= parallel_from;
-
-  auto hashed = start(parallel, [&] {
-    progress.follow([&](std::size_t from, std::size_t to, bool) { hash.update({base + from, to - from}); });
-  });
-  auto decoded = start(parallel, [&] {
-    bool ok = true;
-    progress.follow([&](std::size_t, std::size_t to, bool done) {
-      if (ok || done) ok = decoder.advance({base, to}, done);
-    });
-    return ok;
-  });
-
-  std::size_t filled = 0;
-  std::expected<std::size_t, std::string> got = 0;
-  while (filled < size) {
-    const std::size_t want = std::min(chunk_size, size - filled);
-    got = file.read(bytes.data() + filled, want);
-    if (!got) break;
-    filled += *got;
-    if (*got < want) break;
-    progress.publish(filled);
-  }
-  progress.finish(filled);
-  hashed.get();
-  const bool ok = decoded.get();
-  if (!got) return std::unexpected(got.error());
-
-  if (filled == size) {
-    // The file grew after it was opened: start again over all of it.
-    char probe[64 * 1024];
-    got = file.read(probe, sizeof probe);
-    if (!got) return std::unexpected(got.error());
-    if (*got > 0) {
-      bytes.append(probe, *got);
-      while (*got == sizeof probe) {
-        got = file.read(probe, sizeof probe);
-        if (!got) return std::unexpected(got.error());
-        bytes.append(probe, *got);
-      }
-      std::string revision = disk_revision(bytes);
-      auto text = decode_document_bytes(bytes);
-      return FileContents{std::move(bytes), std::move(revision), std::move(text)};
-    }
-  }
-  bytes.resize(filled);
-  if (!ok) return FileContents{std::move(bytes), hash.hex(), std::unexpected(decoder.error())};
-  return FileContents{std::move(bytes), hash.hex(), decoder.take()};
-}
 
 // The revision of the file now at `path`, read in pieces.
 std::expected<std::string, std::string> revision_on_disk(const std::string& path) {
@@ -189,8 +73,7 @@ std::expected<void, std::string> check_unchanged_on_disk(const Document& documen
   return {};
 }
 
-// Steps 5 to 8 of a save: a temporary file beside the target holding the
-// new bytes, flushed to disk.
+// The new bytes in a temporary file beside the target, flushed to disk.
 std::expected<platform::TempFile, std::string> stage(const std::string& target, std::string_view mark,
                                                      std::string_view body) {
   auto folder = path_folder(target);
@@ -247,24 +130,18 @@ std::optional<std::string> path_folder(std::string_view path) {
 std::expected<Document, std::string> read_document(const std::string& path) {
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected("Could not open the document: " + canonical.error());
-  auto file = platform::RegularFile::open(*canonical);
-  if (!file) return std::unexpected(file.error());
-  auto contents = read_contents(*file);
-  if (!contents) return std::unexpected(std::move(contents.error()));
-  if (!contents->text) return std::unexpected(std::move(contents->text.error()));
+  auto text = read_file_text(*canonical);
+  if (!text) return std::unexpected(std::move(text.error()));
 
-  DecodedText& text = *contents->text;
   Document document;
   document.name = std::string(path_file_name(*canonical).value_or(""));
   document.path = std::move(*canonical);
-  // The raw bytes' buffer is already in memory and large enough for UTF-8.
-  document.markdown = std::move(contents->bytes);
-  document.markdown.assign(text.text);
-  document.saved_markdown = std::move(text.text);
-  document.encoding = std::move(text.encoding);
-  document.saved_line_ending = text.line_ending;
-  document.line_ending = std::move(text.line_ending);
-  document.disk_revision = std::move(contents->revision);
+  document.markdown = std::move(text->markdown);
+  document.saved_markdown = std::move(text->saved_markdown);
+  document.encoding = std::move(text->encoding);
+  document.saved_line_ending = text->line_ending;
+  document.line_ending = std::move(text->line_ending);
+  document.disk_revision = std::move(text->revision);
   return document;
 }
 
@@ -280,7 +157,7 @@ std::expected<Document, std::string> write_document(Document&& document, const s
 
   // The file on disk is checked while the new bytes go to the temporary
   // file; nothing reaches the target unless the check passed.
-  auto unchanged = start(parallel, [&] { return check_unchanged_on_disk(document, target); });
+  auto unchanged = run_beside(parallel, [&] { return check_unchanged_on_disk(document, target); });
 
   std::string converted;
   std::string_view mark;
@@ -291,7 +168,7 @@ std::expected<Document, std::string> write_document(Document&& document, const s
     converted = encode_document_text(document.markdown, document.encoding, document.line_ending);
     body = converted;
   }
-  auto hashed = start(parallel, [&] {
+  auto hashed = run_beside(parallel, [&] {
     platform::Sha256 hash;
     hash.update(mark);
     hash.update(body);

@@ -23,11 +23,11 @@ std::uint64_t matches(std::uint64_t word, Byte value) {
   return (x - ones) & ~x & highs;
 }
 
+// The false marks above lie at later addresses only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little, "the word-wise scans assume little-endian words");
+
 // Index of the first marked byte in memory order.
-std::size_t first_marked(std::uint64_t marks) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
-  else return std::countl_zero(marks) / 8;
-}
+std::size_t first_marked(std::uint64_t marks) { return static_cast<std::size_t>(std::countr_zero(marks)) / 8; }
 
 std::uint64_t load(const Byte* p) {
   std::uint64_t word;
@@ -131,7 +131,22 @@ char16_t unit_at(const Byte* p, bool little_endian) {
 // before `end`.
 bool decode_utf16(const Byte*& r, const Byte* limit, const Byte* end, Byte*& w, bool little_endian, bool& crlf,
                   bool& cr) {
+  // Within a word of four units: the bits that must be clear for all four to
+  // be ASCII. A CR byte can then only be a unit's low byte.
+  const std::uint64_t non_ascii = little_endian ? 0xFF80FF80FF80FF80ull : 0x80FF80FF80FF80FFull;
   while (limit - r >= 2) {
+    while (limit - r >= 8) {
+      const std::uint64_t word = load(r);
+      if ((word & non_ascii) != 0 || matches(word, '\r') != 0) break;
+      const std::uint64_t lows = little_endian ? word : word >> 8;
+      w[0] = static_cast<Byte>(lows);
+      w[1] = static_cast<Byte>(lows >> 16);
+      w[2] = static_cast<Byte>(lows >> 32);
+      w[3] = static_cast<Byte>(lows >> 48);
+      r += 8;
+      w += 4;
+    }
+    if (limit - r < 2) break;
     char32_t c = unit_at(r, little_endian);
     const bool has_next = end - r >= 4;
     if (c == '\r') {
@@ -371,11 +386,9 @@ std::string normalize_line_endings(std::string_view text) {
 }
 
 std::vector<char16_t> decode_utf16_units(std::string_view bytes, bool little_endian) {
+  const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
   std::vector<char16_t> units(bytes.size() / 2);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const auto a = static_cast<Byte>(bytes[2 * i]), b = static_cast<Byte>(bytes[2 * i + 1]);
-    units[i] = little_endian ? static_cast<char16_t>(a | (b << 8)) : static_cast<char16_t>((a << 8) | b);
-  }
+  for (std::size_t i = 0; i < units.size(); ++i) units[i] = unit_at(p + 2 * i, little_endian);
   return units;
 }
 

@@ -48,6 +48,13 @@ class DocumentDecoder {
   // UTF-16 length outranks an earlier bad surrogate).
   const std::string& error() const { return error_; }
 
+  // The text decoded so far.
+  std::string_view decoded() const { return {out_.data(), written_}; }
+
+  // Whether the text decoded so far is never longer than the input read so
+  // far (UTF-8: every decoded byte comes from an input byte at or after it).
+  bool trails_input() const { return kind_ == Kind::utf8 || kind_ == Kind::utf8_bom; }
+
   // After a successful complete advance.
   DecodedText take();
 

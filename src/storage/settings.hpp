@@ -19,8 +19,8 @@ inline constexpr const char* kAppearanceEvent = "quorvane-appearance";
 
 // The only member names a patch may carry, compared exactly.
 inline constexpr std::array<std::string_view, 18> kAppearanceSettingNames = {
-    "zoom",       "theme",       "fontSize",    "wordWrap",    "fontStyle",    "statusBar",
-    "printPage",  "fontFamily",  "spellcheck",  "dictionary",  "lineNumbers",  "autocorrect",
+    "zoom",        "theme",       "fontSize",     "wordWrap",       "fontStyle",      "statusBar",
+    "printPage",   "fontFamily",  "spellcheck",   "dictionary",     "lineNumbers",    "autocorrect",
     "corrections", "outlineDock", "outlineWidth", "spellLanguages", "outlineVisible", "outlineWordWrap",
 };
 

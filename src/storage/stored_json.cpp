@@ -70,9 +70,12 @@ TextRead<Json> read_value(JsonTextReader& r) {
   auto number = r.read_number("a value");
   if (!number) return std::unexpected(number.error());
   switch (number->kind) {
-    case TextNumber::Kind::unsigned_integer: return Json(number->u);
-    case TextNumber::Kind::signed_integer: return Json(number->i);
-    case TextNumber::Kind::floating: break;
+    case TextNumber::Kind::unsigned_integer:
+      return Json(number->u);
+    case TextNumber::Kind::signed_integer:
+      return Json(number->i);
+    case TextNumber::Kind::floating:
+      break;
   }
   return Json(number->f);
 }

@@ -6,6 +6,7 @@
 #include "lib/app.hpp"
 #include "lib/launch_args.hpp"
 #include "lib/pending_launch_files.hpp"
+#include "storage/document_commands.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 
 namespace quorvane {
@@ -40,6 +41,29 @@ void open_launch_files(App& app, std::span<const std::string> arguments, std::st
   (void)app.shell.unminimize(*target);
   (void)app.shell.set_focus(*target);
   app.shell.emit_all("quorvane-open-files", nullptr);
+}
+
+std::expected<std::vector<std::string>, std::string> take_queued_launch_paths(PendingLaunchFiles& pending,
+                                                                             std::string_view label) {
+  return pending.with([&](std::vector<LaunchFilePair>& queue) {
+    std::vector<std::string> paths;
+    std::vector<LaunchFilePair> others;
+    for (auto& pair : queue) {
+      if (pair.label == label)
+        paths.push_back(std::move(pair.path));
+      else
+        others.push_back(std::move(pair));
+    }
+    queue = std::move(others);
+    return paths;
+  });
+}
+
+std::expected<std::vector<LaunchFileResult>, std::string> take_launch_files(PendingLaunchFiles& pending,
+                                                                           std::string_view label) {
+  auto paths = take_queued_launch_paths(pending, label);
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  return read_launch_documents(*paths);
 }
 
 }  // namespace quorvane

@@ -132,7 +132,8 @@ TEST(DocumentText, Utf8DecodingMatchesTheNaiveReference) {
 
 TEST(DocumentText, Utf16DecodingMatchesTheNaiveReference) {
   static const std::vector<std::vector<char16_t>> pieces = {
-      {u'A'}, {u'\r'}, {u'\n'}, {0x00E9}, {0x20AC}, {0xFEFF}, {0xD83D, 0xDE00}, {0xD800}, {0xDC00}};
+      {u'A'}, {u'B', u'C', u'D', u'E', u'F', u'G', u'H'}, {u'\r'}, {u'\n'}, {0x00E9}, {0x20AC}, {0x0D00},
+      {0xFEFF}, {0xD83D, 0xDE00}, {0xD800}, {0xDC00}};
   std::mt19937 rng(11);
   for (int round = 0; round < 3000; ++round) {
     const bool little = round % 2 == 0;

@@ -1,3 +1,6 @@
 import { mountPage } from "./mount";
+// Imported after everything the page script pulls in, so the application stylesheet comes
+// last and wins over the editor package's.
+import "./styles/app.css";
 
 mountPage();

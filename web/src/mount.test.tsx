@@ -101,7 +101,10 @@ describe("App bridge check", () => {
     await act(async () => pingButton().click());
     await settle();
     expect(answer()).toBe("9.8.8");
-    expect(host.invokes).toEqual([
+    // The placeholder also loads the appearance; only the version calls matter here.
+    expect(
+      host.invokes.filter((call) => call.command === "plugin:app|version"),
+    ).toEqual([
       { command: "plugin:app|version", args: {} },
       { command: "plugin:app|version", args: {} },
     ]);

@@ -1,114 +1,86 @@
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import packageJson from "../../package.json" with { type: "json" };
-import { servePage } from "./servePage";
+import { installFakeHost } from "./fakeHost";
+import { usePageSession } from "./pageSession";
 
-const dist = fileURLToPath(new URL("../../dist", import.meta.url));
-
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-let page: Page;
-let problems: string[];
-
-beforeAll(async () => {
-  if (!existsSync(`${dist}/index.html`))
-    throw new Error("build the page first: npm run build");
-  server = await servePage(dist);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-beforeEach(async () => {
-  page = await browser.newPage();
-  problems = [];
-  page.on("pageerror", (error) =>
-    problems.push(`page error: ${error.message}`),
-  );
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(`console: ${message.text()}`);
-  });
-  await page.addInitScript(() => {
-    document.addEventListener("securitypolicyviolation", (event) => {
-      console.error(
-        `policy violation: ${event.violatedDirective} ${event.blockedURI}`,
-      );
-    });
-  });
-  return () => page.close();
-});
+const session = usePageSession();
 
 describe("the built page under the host's policy", () => {
   it("runs in preview mode with the built-in version; a ping fails", async () => {
-    await page.goto(server.url);
-    await expect
-      .poll(() => page.textContent("#app-version"))
-      .toBe(packageJson.version);
+    const { page } = session;
+    await page.goto(session.url);
+    await expect.poll(() => page.textContent("#app-version")).toBe(packageJson.version);
     await page.getByRole("button", { name: "Ping host" }).click();
-    await expect
-      .poll(() => page.textContent("#bridge-answer"))
-      .toMatch(/^TypeError: /);
+    await expect.poll(() => page.textContent("#bridge-answer")).toMatch(/^TypeError: /);
     expect(await page.locator("#root[data-kesti-frame-tb]").count()).toBe(1);
-    expect(problems).toEqual([]);
   });
 
   it("talks to the host's page internals when they are present", async () => {
-    await page.addInitScript(() => {
-      const internals = {
-        metadata: { currentWindow: { label: "main" } },
-        calls: [] as string[],
-        invoke(command: string) {
-          internals.calls.push(command);
-          return command === "plugin:app|version"
-            ? Promise.resolve(`host-${internals.calls.length}`)
-            : Promise.reject(`Command ${command} not found`);
-        },
-        listen: () => 1,
-        unlisten: () => {},
-      };
-      Object.assign(window, { __KESTI_INTERNALS__: internals });
+    const { page } = session;
+    const host = await installFakeHost(page, {
+      answers: { "plugin:app|version": [{ ok: "host-1" }, { ok: "host-2" }] },
     });
-    await page.goto(server.url);
+    await page.goto(session.url);
     await expect.poll(() => page.textContent("#app-version")).toBe("host-1");
     await page.getByRole("button", { name: "Ping host" }).click();
     await expect.poll(() => page.textContent("#bridge-answer")).toBe("host-2");
-    expect(problems).toEqual([]);
+    expect((await host.calls("plugin:app|version")).map((c) => c.args)).toEqual([{}, {}]);
   });
 
   it("shows only the tab preview row, with its icon, in the preview window", async () => {
+    const { page } = session;
     await page.addInitScript(() => {
       Object.assign(window, {
         __QUORVANE_DRAG_PREVIEW__: { title: "notes.md", dark: true },
       });
     });
-    await page.goto(server.url);
-    await expect
-      .poll(() => page.textContent(".native-tab-preview"))
-      .toBe("notes.md");
+    await page.goto(session.url);
+    await expect.poll(() => page.textContent(".native-tab-preview")).toBe("notes.md");
     expect(await page.getAttribute("html", "data-theme")).toBe("dark");
-    expect(await page.locator("button").count()).toBe(0);
+    expect(await page.locator("button, details, .quorvane-tabs, .quorvane-toolbar").count()).toBe(0);
     const iconWidth = await page
       .locator(".native-tab-preview img")
-      .evaluate((img: HTMLImageElement) =>
-        img.decode().then(() => img.naturalWidth),
-      );
+      .evaluate((img: HTMLImageElement) => img.decode().then(() => img.naturalWidth));
     expect(iconWidth).toBe(32);
-    expect(problems).toEqual([]);
+    const row = await page.locator(".native-tab-preview").evaluate((el) => {
+      const style = getComputedStyle(el);
+      return [style.height, style.backgroundColor, getComputedStyle(document.body).overflow];
+    });
+    expect(row).toEqual(["38px", "rgb(32, 32, 32)", "hidden"]);
+  });
+
+  it("carries the title-bar markers in the markup and lists the application stylesheet last", async () => {
+    const { page } = session;
+    const response = await page.goto(session.url);
+    const html = (await response!.text()).replace(/\s+/g, " ");
+    expect(html).toContain(
+      '<div id="root" data-kesti-frame-tb><span id="frame-tb-bootstrap" hidden></span></div>',
+    );
+    await page.waitForSelector(".quorvane-app");
+    expect(await page.locator("#frame-tb-bootstrap").count()).toBe(0);
+    expect(await page.locator("#root").getAttribute("data-kesti-frame-tb")).toBe("");
+    const sheets = await page.evaluate(() =>
+      [...document.styleSheets].map((sheet) =>
+        [...sheet.cssRules].some((rule) => rule.cssText.includes("--code-keyword")),
+      ),
+    );
+    expect(sheets.at(-1)).toBe(true);
+  });
+
+  it("the problem watch sees a policy violation", async () => {
+    const { page, watch } = session;
+    await page.goto(session.url);
+    await page.waitForSelector(".quorvane-app");
+    await page.evaluate(() => {
+      const script = document.createElement("script");
+      script.textContent = "window.inlineRan = true";
+      document.head.append(script);
+    });
+    await expect
+      .poll(() => watch.problems.some((p) => p.startsWith("policy violation: script-src")))
+      .toBe(true);
+    expect(await page.evaluate(() => "inlineRan" in window)).toBe(false);
+    // Seen and expected: leave the list empty for the shared check.
+    watch.problems.length = 0;
   });
 });

@@ -1,0 +1,35 @@
+#include "windows/hub_records.hpp"
+
+#include "lib/json_write.hpp"
+#include "lib/records_json.hpp"
+
+namespace quorvane {
+
+void serialize_session_epoch(std::string& out, const SessionEpoch& value) {
+  out += "{\"session\":";
+  if (value.session)
+    serialize_session(out, *value.session);
+  else
+    out += "null";
+  out += ",\"epoch\":";
+  out += std::to_string(value.epoch);
+  out += '}';
+}
+
+void serialize_window_summary(std::string& out, const WindowSummary& summary) {
+  out += "{\"label\":";
+  append_json_string(out, summary.label);
+  out += ",\"number\":";
+  out += std::to_string(summary.number);
+  out += ",\"tabs\":";
+  serialize_tab_infos(out, summary.tabs);
+  out += ",\"activeId\":";
+  append_json_string(out, summary.active_id);
+  out += '}';
+}
+
+void serialize_window_summaries(std::string& out, const std::vector<WindowSummary>& summaries) {
+  append_json_array(out, summaries, serialize_window_summary);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/records.hpp"
+
+namespace quorvane {
+
+// A window's session with the epoch it belongs to.
+struct SessionEpoch {
+  std::optional<Session> session;
+  std::uint64_t epoch = 0;
+
+  bool operator==(const SessionEpoch&) const = default;
+};
+
+// One window as every page sees it.
+struct WindowSummary {
+  std::string label;
+  std::uint64_t number = 0;
+  std::vector<TabInfo> tabs;
+  std::string active_id;
+
+  bool operator==(const WindowSummary&) const = default;
+};
+
+// Compact JSON, keys in the record's order, every key written.
+void serialize_session_epoch(std::string& out, const SessionEpoch& value);
+void serialize_window_summary(std::string& out, const WindowSummary& summary);
+void serialize_window_summaries(std::string& out, const std::vector<WindowSummary>& summaries);
+
+}  // namespace quorvane

@@ -1,0 +1,277 @@
+#include "storage/document_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lib/records_json.hpp"
+#include "platform/dialogs.hpp"
+#include "storage/document_file.hpp"
+#include "storage_host.hpp"
+
+namespace quorvane::storage_tests {
+namespace {
+
+using Json = nlohmann::json;
+using platform::PickedItem;
+
+constexpr const char* kNotMarkdown = "Choose a Markdown filename ending in .md or .markdown.";
+
+Json new_document(const std::string& name, const std::string& markdown) {
+  return {{"id", "tab-1"},          {"path", nullptr},     {"name", name},       {"markdown", markdown},
+          {"savedMarkdown", ""},    {"encoding", "UTF-8"}, {"lineEnding", "LF"}, {"savedLineEnding", nullptr},
+          {"diskRevision", nullptr}};
+}
+
+Json save_args(Json document, bool save_as) { return {{"document", std::move(document)}, {"saveAs", save_as}}; }
+
+std::vector<std::string> folder_entries(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().filename() != "quorvane.sqlite" &&
+        !entry.path().filename().string().starts_with("quorvane.sqlite-"))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DocumentFileName, SuggestedNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Untitled.md"},
+      {" . .. ", "Untitled.md"},
+      {"Notes.MD", "Notes.MD"},
+      {"draft.Markdown", "draft.Markdown"},
+      {"a:b?.txt", "a_b_.txt.md"},
+      {"  report.  ", "report.md"},
+      {"<>\"/\\|*", "_______.md"},
+      {"tab\there\x7f", "tab_here_.md"},
+      {"x\xc2\x85y", "x_y.md"},  // U+0085, a C1 control
+      {"Überblick – März", "Überblick – März.md"},
+      {"notes.md.", "notes.md"},
+  };
+  for (auto [name, expected] : cases) EXPECT_EQ(default_document_file_name(name), expected) << name;
+}
+
+TEST(DocumentFileName, UrlsToPaths) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"file:///tmp/a%20b.md", "/tmp/a b.md"},
+      {"file://localhost/tmp/x.md", "/tmp/x.md"},
+      {"file://LocalHost/tmp/x.md", "/tmp/x.md"},
+      {"file:/tmp/x.md", "/tmp/x.md"},
+      {"file:///tmp/x.md?query#fragment", "/tmp/x.md"},
+      {"file:///tmp/%C3%BC%2x.md", "/tmp/ü%2x.md"},
+      {"sftp:///tmp/x.md", "/tmp/x.md"},  // no host: a local path whatever the scheme
+      {"file://server/share/x.md", std::nullopt},
+      {"https://example.com/x.md", std::nullopt},
+      {"mailto:someone@example.com", std::nullopt},
+      {"file:relative.md", std::nullopt},
+      {"file:///tmp/a.md%00.txt", std::nullopt},
+      {"/tmp/no-scheme.md", std::nullopt},
+      {"1x:///tmp/x.md", std::nullopt},
+  };
+  for (const auto& [url, expected] : cases) EXPECT_EQ(file_url_to_path(url), expected) << url;
+}
+
+TEST(SaveDocument, InPlaceWritesWithoutADialogAndRemembersThePath) {
+  StorageHost host;
+  const std::string path = host.folder.file("notes.md");
+  write_bytes(path, "old\r\n");
+  auto opened = read_document(path);
+  ASSERT_TRUE(opened) << opened.error();
+  Json document = Json::parse([&] {
+    std::string out;
+    serialize_document(out, *opened);
+    return out;
+  }());
+  document["id"] = "tab-7";
+  document["markdown"] = "new\nlines";
+
+  const std::string revision = disk_revision("new\r\nlines");
+  EXPECT_EQ(host.answer("save_document", save_args(document, false)),
+            R"({"document":{"id":"tab-7","path":")" + path +
+                R"(","name":"notes.md","markdown":"new\nlines",)"
+                R"("savedMarkdown":"new\nlines","encoding":"UTF-8","lineEnding":"CRLF","savedLineEnding":"CRLF",)"
+                R"("diskRevision":")" +
+                revision + R"("},"warning":null})");
+  EXPECT_EQ(read_bytes(path), "new\r\nlines");
+  EXPECT_TRUE(host.dialogs.shown().empty());
+  EXPECT_EQ(host.answer("recent_files"), Json::array({path}).dump());
+}
+
+TEST(SaveDocument, SaveAsShowsTheDialogInTheDocumentsFolder) {
+  StorageHost host;
+  const std::string path = host.folder.file("first.md");
+  write_bytes(path, "x");
+  Json document = new_document("a:b?", "x");
+  document["path"] = path;
+  host.dialogs.script_save_path(host.folder.file("second.md"));
+  auto result = host.invoke("save_document", save_args(document, true));
+  ASSERT_TRUE(result.answer.ok) << result.answer.error;
+  EXPECT_EQ(result.answer.value["document"]["path"], host.folder.file("second.md"));
+
+  auto shown = host.dialogs.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, testing::ScriptedDialogs::Shown::Kind::save);
+  EXPECT_EQ(shown[0].save.suggested_name, "a_b_.md");
+  EXPECT_EQ(shown[0].save.start_folder, host.folder.path().string());
+  EXPECT_EQ(shown[0].save.default_extension, "md");
+  EXPECT_EQ(shown[0].save.filter.name, "Markdown");
+  EXPECT_EQ(shown[0].save.filter.extensions, (std::vector<std::string>{"md", "markdown"}));
+}
+
+TEST(SaveDocument, ANewDocumentAsksWithoutAStartFolder) {
+  StorageHost host;
+  auto result = host.invoke("save_document", save_args(new_document("", "x"), false));
+  EXPECT_EQ(result.answer.json_text(), "null");  // nothing scripted: cancelled
+  auto shown = host.dialogs.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].save.suggested_name, "Untitled.md");
+  EXPECT_EQ(shown[0].save.start_folder, std::nullopt);
+}
+
+TEST(SaveDocument, CancelWritesAndRemembersNothing) {
+  StorageHost host;
+  host.dialogs.script_save(std::nullopt);
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("notes", "x"), true)), "null");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>());
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+}
+
+TEST(SaveDocument, ANameWithoutExtensionGetsMd) {
+  StorageHost host;
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  auto result = host.invoke("save_document", save_args(new_document("notes", "hello"), false));
+  ASSERT_TRUE(result.answer.ok) << result.answer.error;
+  EXPECT_EQ(result.answer.value["document"]["path"], host.folder.file("notes.md"));
+  EXPECT_EQ(result.answer.value["document"]["name"], "notes.md");
+  EXPECT_EQ(read_bytes(host.folder.file("notes.md")), "hello");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
+}
+
+TEST(SaveDocument, AnAppendedExtensionNeverReplacesAFileTheDialogDidNotAskAbout) {
+  // The user typed "notes"; the dialog only checked that name. An existing
+  // notes.md must survive.
+  StorageHost host;
+  const std::string existing = host.folder.file("notes.md");
+  write_bytes(existing, "unrelated notes");
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("draft", "mine"), false)),
+            "error: Could not create the document without overwriting another file: File exists (os error 17)");
+  EXPECT_EQ(read_bytes(existing), "unrelated notes");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+
+  // Picking notes.md itself is a name the dialog asked about: it is replaced.
+  host.dialogs.script_save_path(existing);
+  auto replaced = host.invoke("save_document", save_args(new_document("draft", "mine"), false));
+  ASSERT_TRUE(replaced.answer.ok) << replaced.answer.error;
+  EXPECT_EQ(read_bytes(existing), "mine");
+}
+
+TEST(SaveDocument, RefusedNamesWriteNothing) {
+  StorageHost host;
+  host.dialogs.script_save_path(host.folder.file("notes.txt"));
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("notes", "x"), true)),
+            std::string("error: ") + kNotMarkdown);
+
+  // A document whose own file is no Markdown name is not saved in place, and no dialog shows.
+  const std::string text_file = host.folder.file("plain.txt");
+  write_bytes(text_file, "keep");
+  Json document = new_document("plain.txt", "changed");
+  document["path"] = text_file;
+  EXPECT_EQ(host.answer("save_document", save_args(document, false)), std::string("error: ") + kNotMarkdown);
+  EXPECT_EQ(read_bytes(text_file), "keep");
+  EXPECT_EQ(host.dialogs.shown().size(), 1u);
+
+  host.dialogs.script_save(PickedItem{PickedItem::Kind::url, "https://example.com/notes.md"});
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("notes", "x"), true)),
+            "error: URL is not a valid path");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+}
+
+TEST(SaveDocument, ARecentHistoryFailureIsAWarningNotAFailure) {
+  StorageHost host;
+  host.exec("DROP TABLE recent_files");
+  host.dialogs.script_save(PickedItem{PickedItem::Kind::url, "file://localhost" + host.folder.file("w%20x.md")});
+  auto result = host.invoke("save_document", save_args(new_document("w", "saved anyway"), false));
+  ASSERT_TRUE(result.answer.ok) << result.answer.error;
+  EXPECT_EQ(result.answer.value["warning"],
+            "The file was saved, but recent history could not be updated: no such table: recent_files");
+  EXPECT_EQ(result.answer.value["document"]["path"], host.folder.file("w x.md"));
+  EXPECT_EQ(read_bytes(host.folder.file("w x.md")), "saved anyway");
+}
+
+TEST(OpenDocuments, PicksOpenInOrderOrNotAtAll) {
+  StorageHost host;
+  const std::string a = host.folder.file("a.md"), b = host.folder.file("b.markdown"), bad = host.folder.file("bad.md");
+  write_bytes(a, "alpha");
+  write_bytes(b,
+              "\xef\xbb\xbf"
+              "beta");
+  write_bytes(bad, "ok\x80");
+
+  host.dialogs.script_open({{{PickedItem::Kind::url, "file://localhost" + b}, {PickedItem::Kind::path, a}}});
+  auto opened = host.invoke("open_documents");
+  ASSERT_TRUE(opened.answer.ok) << opened.answer.error;
+  ASSERT_EQ(opened.answer.value.size(), 2u);
+  EXPECT_EQ(opened.answer.value[0]["path"], b);
+  EXPECT_EQ(opened.answer.value[0]["encoding"], "UTF-8 BOM");
+  EXPECT_EQ(opened.answer.value[1]["markdown"], "alpha");
+  EXPECT_EQ(opened.answer.value[1]["id"], "");
+  auto shown = host.dialogs.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].open.multiple);
+  EXPECT_EQ(shown[0].open.filter.extensions, (std::vector<std::string>{"md", "markdown"}));
+
+  host.dialogs.script_open_paths({a, bad, b});
+  EXPECT_EQ(host.answer("open_documents"),
+            "error: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed.");
+  host.dialogs.script_open({{{PickedItem::Kind::path, a}, {PickedItem::Kind::url, "file://server/share/x.md"}}});
+  EXPECT_EQ(host.answer("open_documents"), "error: URL is not a valid path");
+  host.dialogs.script_open(std::nullopt);
+  EXPECT_EQ(host.answer("open_documents"), "[]");
+  // Opening leaves the recent list to the page.
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+}
+
+TEST(OpenDocuments, OpenRecentAnswersTheDocumentOrTheReadersMessage) {
+  StorageHost host;
+  const std::string path = host.folder.file("r.md");
+  write_bytes(path, "a\r\nb");
+  EXPECT_EQ(host.answer("open_recent", {{"path", path}}),
+            R"({"id":"","path":")" + path +
+                R"(","name":"r.md","markdown":"a\nb","savedMarkdown":"a\nb",)"
+                R"("encoding":"UTF-8","lineEnding":"CRLF","savedLineEnding":"CRLF","diskRevision":")" +
+                disk_revision("a\r\nb") + R"("})");
+  EXPECT_EQ(host.answer("open_recent", {{"path", host.folder.file("gone.md")}}),
+            "error: Could not open the document: No such file or directory (os error 2)");
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+}
+
+TEST(OpenDocuments, WithoutDialogsTheFileCommandsFail) {
+  StorageHost host;
+  host.app.dialogs = nullptr;
+  EXPECT_EQ(host.answer("open_documents"), "error: The file dialogs are not available.");
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("n", "x"), true)),
+            "error: The file dialogs are not available.");
+}
+
+TEST(LaunchDocuments, EachPathSucceedsOrFailsOnItsOwn) {
+  TempFolder folder;
+  const std::string good = folder.file("good.md"), bad = folder.file("bad.md");
+  write_bytes(good, "ok");
+  write_bytes(bad, "\xc3");
+  auto results = read_launch_documents({good, "missing.md", bad, good});
+  ASSERT_EQ(results.size(), 4u);
+  ASSERT_TRUE(results[0].document);
+  EXPECT_EQ(results[0].document->markdown, "ok");
+  EXPECT_EQ(results[0].error, std::nullopt);
+  EXPECT_EQ(results[1].document, std::nullopt);
+  EXPECT_EQ(results[1].error, "missing.md: Could not open the document: No such file or directory (os error 2)");
+  EXPECT_EQ(results[2].error,
+            bad + ": This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed.");
+  ASSERT_TRUE(results[3].document);
+  EXPECT_EQ(results[3].document->path, good);
+}
+
+}  // namespace
+}  // namespace quorvane::storage_tests

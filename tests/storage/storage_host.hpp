@@ -1,0 +1,110 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "lib/app.hpp"
+#include "lib/app_config.hpp"
+#include "lib/dispatch.hpp"
+#include "platform/task_runtime.hpp"
+#include "storage/store.hpp"
+#include "support/fake_shell.hpp"
+#include "support/scripted_dialogs.hpp"
+
+namespace quorvane::storage_tests {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quorvane-storage-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = fs::canonical(pattern);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_bytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The application on the fake shell with a real store in a temporary folder,
+// scripted dialogs and the real command table.
+struct StorageHost {
+  TempFolder folder;
+  testing::FakeShell shell;
+  platform::TaskRuntime runtime{2, 4};
+  AssetTableRecord assets{};
+  AppContext context{{}, {}, std::nullopt, EmbeddedAssets(assets), {}};
+  testing::ScriptedDialogs dialogs;
+  App app{shell, runtime, context, {}, &dialogs};
+  std::shared_ptr<Store> store;
+
+  StorageHost() {
+    auto opened = open_store(folder.path() / "quorvane.sqlite");
+    if (!opened) throw std::runtime_error(opened.error());
+    store = *opened;
+    app.state.manage(store);
+    shell.add_window("main");
+    shell.set_command_handler([this](platform::Invocation& inv) { return dispatch_command(app, inv); });
+  }
+  ~StorageHost() { runtime.join(); }
+
+  testing::FakeShell::Result invoke(const std::string& command, platform::Json args = platform::Json::object()) {
+    return shell.invoke("main", command, std::move(args));
+  }
+  // The answer's exact JSON text, or "error: <message>".
+  std::string answer(const std::string& command, platform::Json args = platform::Json::object()) {
+    auto result = invoke(command, std::move(args));
+    if (result.answers != 1) return "answered " + std::to_string(result.answers) + " times";
+    return result.answer.ok ? result.answer.json_text() : "error: " + result.answer.error;
+  }
+
+  // Runs one statement on the store; a failure fails the test.
+  void exec(std::string_view sql, StoreParams params = {}) {
+    auto done = store->with([&](StoreConnection& db) { return db.execute(sql, params); });
+    ASSERT_TRUE(done) << done.error();
+  }
+  std::optional<std::string> query(std::string_view sql) {
+    auto row = store->with([&](StoreConnection& db) { return db.query_text(sql); });
+    if (!row) ADD_FAILURE() << row.error();
+    return row ? *row : std::nullopt;
+  }
+  std::vector<std::string> query_all(std::string_view sql) {
+    auto rows = store->with([&](StoreConnection& db) { return db.query_texts(sql); });
+    if (!rows) ADD_FAILURE() << rows.error();
+    return rows ? *rows : std::vector<std::string>();
+  }
+  // Breaks the store's lock for good, as an unexpected failure inside an operation would.
+  void poison_store() {
+    try {
+      (void)store->with([](StoreConnection&) -> int { throw std::runtime_error("boom"); });
+    } catch (const std::runtime_error&) {
+    }
+  }
+};
+
+}  // namespace quorvane::storage_tests

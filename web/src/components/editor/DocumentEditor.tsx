@@ -1,0 +1,289 @@
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import type { Appearance } from "../../appearance/normalizeAppearance";
+import { browserPrint } from "../../editor/browserPrint";
+import type { TableCommand } from "../../editor/commands/tableCommands";
+import type { EditorHandle } from "../../editor/EditorHandle";
+import type {
+  EditorSession,
+  FormatAction,
+  PrintDocument,
+} from "../../editor/EditorSession";
+import {
+  EMPTY_FORMATTING,
+  sameFormatting,
+  type FormattingState,
+} from "../../editor/formattingState";
+import type { SearchOptions } from "../../editor/search/searchOptions";
+import { tabTitleFromText } from "../../editor/tabTitleFromText";
+import { isModified } from "../../host/documents";
+import type { Document } from "../../host/types";
+import { closeOpenMenus } from "../../menus/closeOpenMenus";
+import { FontDialog } from "../FontDialog";
+import { ViewMenu } from "../ViewMenu";
+import { canvasClass, canvasStyle } from "./canvasStyle";
+import { dateTimeText } from "./dateTimeText";
+import { EditMenu, type EditCommands, type LineEndingChoice } from "./EditMenu";
+import type { EditorKeyAction } from "./editorKeys";
+import { EditorToolbar } from "./EditorToolbar";
+import { FormattingTools } from "./FormattingTools";
+import { LinkDialog, type LinkDialogValue } from "./LinkDialog";
+import { TableMenu } from "./TableMenu";
+import { useEditorKeys } from "./useEditorKeys";
+import { useEditorSession } from "./useEditorSession";
+import { useWindowTitle } from "./useWindowTitle";
+
+export const PASTE_FAILED_MESSAGE =
+  "Clipboard access was unavailable. Press Ctrl+V to paste.";
+export const LOADING_TEXT = "Opening your quorvane…";
+
+export interface DocumentEditorProps {
+  file: Document;
+  /** This tab is the active one and the window is neither busy nor closing. */
+  active: boolean;
+  onChange: (id: string, markdown: string, name: string) => void;
+  onEdit: () => void;
+  onReady: (
+    id: string,
+    handle: EditorHandle,
+    markdown: string,
+    savedMarkdown: string,
+  ) => () => void;
+  search: SearchOptions;
+  onSearchChange: (options: SearchOptions) => void;
+  appearance: Appearance;
+  onAppearanceChange: (patch: Partial<Appearance>) => void;
+  spellOverride?: boolean;
+  onSpellOverride: (value?: boolean) => void;
+  /** The window's File menu; only the active tab's editor gets it. */
+  fileMenu?: ReactNode;
+  onLineEndingChange: (id: string, lineEnding: LineEndingChoice) => void;
+  /** How `print` lays the document out; the web view's plain page print by default. */
+  printDocument?: PrintDocument;
+}
+
+/** One tab's editing surface with its toolbar, menus, dialogs and message lines. */
+export function DocumentEditor(props: DocumentEditorProps) {
+  const { file, active, appearance, onAppearanceChange } = props;
+  const element = useRef<HTMLDivElement>(null);
+  const [alert, setAlert] = useState("");
+  const [formatting, setFormatting] = useState<FormattingState>(EMPTY_FORMATTING);
+  const [inTable, setInTable] = useState(false);
+  const [linkDialog, setLinkDialog] = useState<LinkDialogValue | null>(null);
+  const [fontDialogOpen, setFontDialogOpen] = useState(false);
+  const latest = useRef(props);
+  latest.current = props;
+
+  // The parts of the debounced update that depend on the selection.
+  const showSelectionState = useCallback((session: EditorSession) => {
+    setInTable(session.inTable());
+    const next = session.formatting();
+    setFormatting((kept) => (sameFormatting(kept, next) ? kept : next));
+  }, []);
+
+  const session = useEditorSession({
+    element,
+    id: file.id,
+    markdown: file.markdown,
+    savedMarkdown: file.savedMarkdown,
+    onEdit: () => latest.current.onEdit(),
+    onReady: (...args) => latest.current.onReady(...args),
+    alert: setAlert,
+    printDocument: (...args) =>
+      (latest.current.printDocument ?? browserPrint)(...args),
+    onLoaded: showSelectionState,
+    onSettled: (editor, documentChanged) => {
+      if (documentChanged) {
+        const { id } = latest.current.file;
+        latest.current.onChange(id, editor.getMarkdown(), tabTitleFromText(editor.text()));
+      }
+      showSelectionState(editor);
+    },
+  });
+  const ready = session !== null;
+
+  useWindowTitle(active, file.name, isModified(file), setAlert);
+
+  useEffect(() => {
+    if (ready && active) session.focus();
+  }, [ready, active, session]);
+
+  const focus = () => session?.focus();
+
+  const run = (action: FormatAction) => {
+    if (session === null) return;
+    closeOpenMenus();
+    session.run(action);
+    session.focus();
+  };
+
+  const setLevel = (level: number) => {
+    if (session === null) return;
+    closeOpenMenus();
+    session.setLevel(level);
+    session.focus();
+  };
+
+  const openLink = () => {
+    if (session !== null) setLinkDialog(session.linkTarget());
+  };
+
+  const closeLink = () => {
+    setLinkDialog(null);
+    focus();
+  };
+
+  const dateTime = () => {
+    if (session === null) return;
+    closeOpenMenus();
+    session.insertText(dateTimeText());
+    session.focus();
+  };
+
+  // The clipboard entries close the menus and return the focus before they act.
+  const clipboard = (act: (editor: EditorSession) => void) => () => {
+    if (session === null) return;
+    closeOpenMenus();
+    session.focus();
+    act(session);
+  };
+
+  const commands: EditCommands = {
+    undo: () => run("undo"),
+    redo: () => run("redo"),
+    clearFormatting: () => run("clear"),
+    dateTime,
+    cut: clipboard(() => document.execCommand("cut")),
+    copy: clipboard(() => document.execCommand("copy")),
+    deleteSelection: clipboard((editor) => editor.deleteSelection()),
+    selectAll: clipboard((editor) => editor.selectAll()),
+    paste: clipboard((editor) => {
+      const reading = navigator.clipboard?.readText();
+      if (reading === undefined) {
+        setAlert(PASTE_FAILED_MESSAGE);
+        return;
+      }
+      reading.then(
+        (text) => editor.pasteText(text),
+        () => setAlert(PASTE_FAILED_MESSAGE),
+      );
+    }),
+  };
+
+  const perform = (action: EditorKeyAction) => {
+    switch (action.kind) {
+      case "strike":
+        return run("strike");
+      case "codeBlock":
+        return run("codeBlock");
+      case "heading":
+        return setLevel(action.level);
+      case "link":
+        return openLink();
+      case "dateTime":
+        return dateTime();
+      case "find":
+        return commands.find?.();
+      case "replace":
+        return commands.replace?.();
+      case "goto":
+        return commands.goToLine?.();
+      case "findNext":
+        return commands.findNext?.();
+      case "findPrevious":
+        return commands.findPrevious?.();
+    }
+  };
+
+  useEditorKeys({
+    active,
+    surface: () => session?.view.dom ?? null,
+    linkDialogOpen: linkDialog !== null,
+    perform,
+  });
+
+  const insertTable = (rows: number, columns: number) => {
+    session?.insertTable(rows, columns);
+    focus();
+  };
+
+  const editTable = (command: TableCommand) => {
+    session?.table(command);
+    focus();
+  };
+
+  return (
+    <div className="quorvane-shell">
+      <EditorToolbar
+        menus={
+          <>
+            {props.fileMenu}
+            <EditMenu
+              ready={ready}
+              commands={commands}
+              lineEnding={file.lineEnding}
+              onLineEndingChange={(lineEnding) =>
+                latest.current.onLineEndingChange(latest.current.file.id, lineEnding)
+              }
+              spellcheck={appearance.spellcheck}
+              onSpellcheckChange={(spellcheck) => onAppearanceChange({ spellcheck })}
+            />
+            <ViewMenu
+              value={appearance}
+              change={onAppearanceChange}
+              openFont={() => setFontDialogOpen(true)}
+            />
+          </>
+        }
+        formatting={
+          <FormattingTools
+            ready={ready}
+            formatting={formatting}
+            run={run}
+            setLevel={setLevel}
+            openLink={openLink}
+          />
+        }
+        table={
+          <TableMenu ready={ready} inTable={inTable} insert={insertTable} edit={editTable} />
+        }
+      />
+      <div className="editor-and-outline">
+        <main className="quorvane-workspace">
+          {alert !== "" && (
+            <p role="alert" className="quorvane-error">
+              {alert}
+            </p>
+          )}
+          {!ready && alert === "" && (
+            <p role="status" className="quorvane-loading">
+              {LOADING_TEXT}
+            </p>
+          )}
+          <div className={canvasClass(appearance)} style={canvasStyle(appearance)}>
+            <div ref={element} className="quorvane-editor" />
+          </div>
+        </main>
+      </div>
+      {linkDialog !== null && (
+        <LinkDialog
+          value={linkDialog}
+          apply={(text, address) => {
+            session?.applyLink(text, address);
+            closeLink();
+          }}
+          cancel={closeLink}
+        />
+      )}
+      {fontDialogOpen && (
+        <FontDialog
+          value={appearance}
+          apply={(patch) => {
+            onAppearanceChange(patch);
+            setFontDialogOpen(false);
+          }}
+          close={() => setFontDialogOpen(false)}
+        />
+      )}
+    </div>
+  );
+}

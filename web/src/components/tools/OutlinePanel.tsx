@@ -1,0 +1,262 @@
+import {
+  useEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent,
+  type PointerEvent,
+} from "react";
+import type { OutlineDock } from "../../appearance/normalizeAppearance";
+import type { HeadingRun, OutlineHeading } from "../../editor/outline/extractHeadings";
+import { Icon } from "../Icon";
+import {
+  clampFloating,
+  clampOutlineWidth,
+  dockPreview,
+  DRAG_THRESHOLD,
+  initialFloating,
+  OUTLINE_MAX_WIDTH,
+  OUTLINE_MIN_WIDTH,
+  resizeDirection,
+  type Point,
+} from "./outlineGeometry";
+
+export interface OutlinePanelProps {
+  headings: readonly OutlineHeading[];
+  dock: OutlineDock;
+  changeDock: (dock: OutlineDock) => void;
+  close: () => void;
+  /** Given a heading's document position. */
+  go: (position: number) => void;
+  family: string;
+  width?: number;
+  changeWidth: (width: number) => void;
+  wordWrap?: boolean;
+  changeWordWrap: (wordWrap: boolean) => void;
+}
+
+export const EMPTY_OUTLINE_TEXT =
+  "Table of content will generate Automatically As long as you start formatting header lines.";
+
+const KEY_STEP = 20;
+
+function innerSize() {
+  return { width: window.innerWidth, height: window.innerHeight };
+}
+
+function runStyle(run: HeadingRun): CSSProperties {
+  return {
+    fontWeight: run.bold ? 700 : undefined,
+    fontStyle: run.italic ? "italic" : undefined,
+    textDecoration: run.strike ? "line-through" : undefined,
+    fontFamily: run.code ? "Consolas,monospace" : undefined,
+  };
+}
+
+function HeadingContent({ heading }: { heading: OutlineHeading }) {
+  if (heading.runs.length === 0) return heading.text;
+  return heading.runs.map((run, index) => (
+    <span key={index} style={runStyle(run)}>
+      {run.text}
+    </span>
+  ));
+}
+
+export function OutlinePanel({
+  headings,
+  dock,
+  changeDock,
+  close,
+  go,
+  family,
+  width = 245,
+  changeWidth,
+  wordWrap = true,
+  changeWordWrap,
+}: OutlinePanelProps) {
+  const panel = useRef<HTMLElement>(null);
+  const [shown, setShown] = useState(width);
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+  const [floating, setFloating] = useState<Point>(() => initialFloating(innerSize()));
+  const [dragging, setDragging] = useState(false);
+  const [preview, setPreview] = useState<"left" | "right" | null>(null);
+  const previewRef = useRef(preview);
+  const drag = useRef<{ pointer: Point; start: Point; moved: boolean } | null>(null);
+  const resize = useRef<{ x: number; width: number } | null>(null);
+  const direction = resizeDirection(dock);
+
+  useEffect(() => setShown(width), [width]);
+
+  const showPreview = (next: "left" | "right" | null) => {
+    previewRef.current = next;
+    setPreview(next);
+  };
+
+  const endDrag = () => {
+    drag.current = null;
+    setDragging(false);
+    showPreview(null);
+  };
+
+  const headerDown = (event: PointerEvent<HTMLElement>) => {
+    const aside = panel.current;
+    if (aside === null || (event.target as Element).closest("button")) return;
+    const box = aside.getBoundingClientRect();
+    const start = { x: box.left, y: box.top };
+    drag.current = { pointer: { x: event.clientX, y: event.clientY }, start, moved: false };
+    setFloating(start);
+    event.currentTarget.setPointerCapture(event.pointerId);
+  };
+
+  const headerMove = (event: PointerEvent<HTMLElement>) => {
+    const state = drag.current;
+    const aside = panel.current;
+    if (state === null || aside === null) return;
+    const dx = event.clientX - state.pointer.x;
+    const dy = event.clientY - state.pointer.y;
+    if (!state.moved && Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
+    state.moved = true;
+    setDragging(true);
+    showPreview(dockPreview(event.clientX, window.innerWidth));
+    setFloating(
+      clampFloating(
+        { x: state.start.x + dx, y: state.start.y + dy },
+        { width: aside.offsetWidth, height: aside.offsetHeight },
+        innerSize(),
+      ),
+    );
+  };
+
+  const headerUp = () => {
+    const moved = drag.current?.moved === true;
+    const target = previewRef.current ?? "floating";
+    endDrag();
+    if (moved) changeDock(target);
+  };
+
+  const setWidth = (next: number) => {
+    shownRef.current = next;
+    setShown(next);
+  };
+
+  const resizerKey = (event: KeyboardEvent<HTMLElement>) => {
+    const sign = event.key === "ArrowRight" ? 1 : event.key === "ArrowLeft" ? -1 : 0;
+    if (sign === 0) return;
+    event.preventDefault();
+    const next = clampOutlineWidth(
+      shownRef.current + sign * KEY_STEP * direction,
+      window.innerWidth,
+    );
+    setWidth(next);
+    changeWidth(next);
+  };
+
+  const resizerDown = (event: PointerEvent<HTMLElement>) => {
+    resize.current = { x: event.clientX, width: shownRef.current };
+    event.currentTarget.setPointerCapture(event.pointerId);
+  };
+
+  const resizerMove = (event: PointerEvent<HTMLElement>) => {
+    const start = resize.current;
+    if (start === null) return;
+    setWidth(
+      clampOutlineWidth(
+        start.width + (event.clientX - start.x) * direction,
+        window.innerWidth,
+      ),
+    );
+  };
+
+  const resizerUp = () => {
+    if (resize.current === null) return;
+    resize.current = null;
+    changeWidth(shownRef.current);
+  };
+
+  const resizerCancel = () => {
+    resize.current = null;
+    setWidth(width);
+  };
+
+  const placed = dock === "floating" || dragging;
+  const style: CSSProperties = { width: shown };
+  if (placed) {
+    style.left = floating.x;
+    style.top = floating.y;
+  }
+
+  return (
+    <>
+      {preview !== null && <div className={`outline-dock-preview ${preview}`} />}
+      <aside
+        ref={panel}
+        className={`outline-panel ${dragging ? "floating" : dock} ${
+          wordWrap ? "outline-wrap" : "outline-nowrap"
+        }`}
+        aria-label="Table of Content"
+        style={style}
+      >
+        <header
+          onPointerDown={headerDown}
+          onPointerMove={headerMove}
+          onPointerUp={headerUp}
+          onPointerCancel={endDrag}
+        >
+          <span>Table of Content</span>
+          <button
+            type="button"
+            className="outline-wrap-toggle"
+            aria-label="Table of Content word wrap"
+            aria-pressed={wordWrap}
+            title={`Word wrap ${wordWrap ? "on" : "off"}`}
+            onClick={() => changeWordWrap(!wordWrap)}
+          >
+            <Icon name="wrap" />
+          </button>
+          <button
+            type="button"
+            aria-label="Hide Table of Content"
+            title="Hide Table of Content"
+            onClick={close}
+          >
+            ×
+          </button>
+        </header>
+        <nav aria-label="Document headings" style={{ fontFamily: `"${family}", sans-serif` }}>
+          {headings.length === 0 ? (
+            <p>{EMPTY_OUTLINE_TEXT}</p>
+          ) : (
+            headings.map((heading) => (
+              <button
+                key={heading.position}
+                type="button"
+                className={`outline-heading level-${heading.level}`}
+                title={`Heading ${heading.level}: ${heading.text}`}
+                style={{ paddingLeft: 12 + 14 * heading.depth }}
+                onClick={() => go(heading.position)}
+              >
+                <HeadingContent heading={heading} />
+              </button>
+            ))
+          )}
+        </nav>
+        <div
+          className="outline-resizer"
+          role="separator"
+          aria-orientation="vertical"
+          aria-label="Resize Table of Content"
+          aria-valuemin={OUTLINE_MIN_WIDTH}
+          aria-valuemax={OUTLINE_MAX_WIDTH}
+          aria-valuenow={Math.round(shown)}
+          tabIndex={0}
+          onKeyDown={resizerKey}
+          onPointerDown={resizerDown}
+          onPointerMove={resizerMove}
+          onPointerUp={resizerUp}
+          onPointerCancel={resizerCancel}
+        />
+      </aside>
+    </>
+  );
+}

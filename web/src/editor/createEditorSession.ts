@@ -1,0 +1,168 @@
+// Builds one tab's rich editor: Crepe with the features this program uses, its own
+// plug-ins and view options, and the normalised baseline of the saved text.
+
+import { Crepe } from "@milkdown/crepe";
+import { setCodeMirrorTheme } from "@milkdown/crepe/feature/code-mirror";
+import {
+  editorViewCtx,
+  editorViewOptionsCtx,
+  parserCtx,
+} from "@milkdown/kit/core";
+import { uploadConfig } from "@milkdown/kit/plugin/upload";
+import { insertImageInputRule } from "@milkdown/kit/preset/commonmark";
+import { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Plugin } from "@milkdown/kit/prose/state";
+import type { EditorProps } from "@milkdown/kit/prose/view";
+import { $prose } from "@milkdown/kit/utils";
+import { codeBlockTheme } from "./codeBlockTheme";
+import { EditorSession, type SessionHooks } from "./EditorSession";
+import { chainHandlers } from "./chainHandlers";
+import { followLink } from "./links/linkClick";
+import { changeDebouncer } from "./plugins/changeDebouncer";
+import { linkBookmark } from "./plugins/linkBookmark";
+import { touchSelection } from "./plugins/touchSelection";
+
+export const BASELINE_FAILURE_MESSAGE = "Could not read the saved document baseline";
+
+/** Plug-ins that other parts of the editor add in their fixed places. */
+export interface PluginSlots {
+  spelling?: () => Plugin;
+  search?: () => Plugin;
+}
+
+/** Paste, drop and typed-text rules; each hands on what it does not take. */
+export type InputHandlers = Pick<
+  EditorProps,
+  "handlePaste" | "handleDrop" | "handleTextInput"
+>;
+
+export interface EditorSessionOptions extends SessionHooks {
+  root: HTMLElement;
+  markdown: string;
+  savedMarkdown: string;
+  /** Called at once on every transaction that changes the document. */
+  onEdit: () => void;
+  /** The debounced update: 160 ms after the last change, 800 ms at most. */
+  onSettled: (documentChanged: boolean) => void;
+  /** Opens a web, mail or telephone address outside the page. */
+  openAddress: (address: string) => Promise<void>;
+  plugins?: PluginSlots;
+  inputHandlers?: InputHandlers;
+  /** True once the component that asked for the editor has gone. */
+  abandoned: () => boolean;
+}
+
+const FEATURES = {
+  [Crepe.Feature.AI]: false,
+  [Crepe.Feature.Latex]: false,
+  [Crepe.Feature.ImageBlock]: false,
+  [Crepe.Feature.TopBar]: false,
+  [Crepe.Feature.Toolbar]: false,
+  [Crepe.Feature.BlockEdit]: false,
+  [Crepe.Feature.CodeMirror]: true,
+};
+
+function linkClickHandler(
+  options: EditorSessionOptions,
+): NonNullable<EditorProps["handleDOMEvents"]>["click"] {
+  return (view, event) => {
+    if (event.button !== 0 || !(event.target instanceof Element)) return false;
+    const anchor = event.target.closest("a[href]");
+    if (anchor === null || !view.dom.contains(anchor)) return false;
+    event.preventDefault();
+    event.stopPropagation();
+    void followLink(anchor.getAttribute("href") ?? "", {
+      alert: options.alert,
+      open: options.openAddress,
+      // Only this tab's headings: other tabs' documents hold the same ids.
+      section: (id) =>
+        [...view.dom.querySelectorAll("[id]")].find((element) => element.id === id) ??
+        null,
+    });
+    return true;
+  };
+}
+
+function configure(crepe: Crepe, options: EditorSessionOptions): void {
+  const { plugins = {}, inputHandlers = {} } = options;
+  crepe.editor.config(setCodeMirrorTheme(codeBlockTheme));
+  crepe.editor.config((ctx) => {
+    ctx.update(editorViewOptionsCtx, (previous) => ({
+      ...previous,
+      attributes: (state) => ({
+        ...(typeof previous.attributes === "function"
+          ? previous.attributes(state)
+          : previous.attributes),
+        "aria-label": "Markdown document",
+      }),
+      handleDOMEvents: {
+        ...previous.handleDOMEvents,
+        click: chainHandlers(
+          linkClickHandler(options),
+          previous.handleDOMEvents?.click,
+        ),
+      },
+      handlePaste: chainHandlers(inputHandlers.handlePaste, previous.handlePaste),
+      handleDrop: chainHandlers(inputHandlers.handleDrop, previous.handleDrop),
+      handleTextInput: chainHandlers(
+        inputHandlers.handleTextInput,
+        previous.handleTextInput,
+      ),
+    }));
+  });
+  const added: Plugin[] = [touchSelection()];
+  if (plugins.spelling) added.push(plugins.spelling());
+  if (plugins.search) added.push(plugins.search());
+  added.push(
+    linkBookmark(),
+    changeDebouncer({ onEdit: options.onEdit, onSettled: options.onSettled }),
+  );
+  crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
+}
+
+/**
+ * Creates the editor on `options.root`. Resolves with null when the caller was
+ * abandoned meanwhile (the editor is then destroyed again); rejects when the editor
+ * or the baseline cannot be made.
+ */
+export async function createEditorSession(
+  options: EditorSessionOptions,
+): Promise<EditorSession | null> {
+  const crepe = new Crepe({
+    root: options.root,
+    defaultValue: options.markdown,
+    features: FEATURES,
+    featureConfigs: {
+      [Crepe.Feature.Placeholder]: { text: "Start writing…", mode: "doc" },
+    },
+  });
+  configure(crepe, options);
+  await crepe.editor.remove(insertImageInputRule);
+  await crepe.create();
+  if (options.abandoned()) {
+    await crepe.destroy();
+    return null;
+  }
+  try {
+    crepe.editor.action((ctx) => {
+      // Dropped or pasted files never become images.
+      if (ctx.isInjected(uploadConfig.key)) {
+        ctx.update(uploadConfig.key, (previous) => ({
+          ...previous,
+          uploader: async () => [],
+        }));
+      }
+    });
+    const baseline = crepe.editor.action((ctx) => {
+      const parsed: unknown = ctx.get(parserCtx)(options.savedMarkdown);
+      const { schema } = ctx.get(editorViewCtx).state;
+      if (!(parsed instanceof ProseNode) || parsed.type !== schema.topNodeType)
+        throw new Error(BASELINE_FAILURE_MESSAGE);
+      return parsed;
+    });
+    return new EditorSession(crepe, baseline, options);
+  } catch (error) {
+    await crepe.destroy();
+    throw error;
+  }
+}

@@ -1,0 +1,40 @@
+import { TextSelection, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
+import { lineStarts, linesAtOrBefore } from "./lineModel";
+
+/** The Go to line dialog's value: the number of lines and the line shown first. */
+export interface GoToLineValue {
+  maximum: number;
+  current: number;
+}
+
+export function goToLineValue(state: EditorState): GoToLineValue {
+  const starts = lineStarts(state.doc);
+  return {
+    maximum: starts.length,
+    current: Math.max(1, linesAtOrBefore(starts, state.selection.from)),
+  };
+}
+
+export function lineRangeError(maximum: number): string {
+  return `Enter a line number from 1 to ${maximum}.`;
+}
+
+/** The typed line when it is a whole number from 1 to `maximum`, else null. */
+export function parseLineNumber(text: string, maximum: number): number | null {
+  const line = Number(text);
+  return Number.isInteger(line) && line >= 1 && line <= maximum ? line : null;
+}
+
+/** Puts the cursor at the start of a line and scrolls it into view. */
+export function goToLine(
+  state: EditorState,
+  line: number,
+  dispatch?: (tr: Transaction) => void,
+): boolean {
+  const start = lineStarts(state.doc)[line - 1];
+  if (start === undefined) return false;
+  dispatch?.(
+    state.tr.setSelection(TextSelection.create(state.doc, start)).scrollIntoView(),
+  );
+  return true;
+}

@@ -1,0 +1,60 @@
+import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+
+export const changeDebouncerKey = new PluginKey("quorvane-change-debouncer");
+
+export interface ChangeDebouncerOptions {
+  /** Synchronously, on every update that changed the document. */
+  onEdit: () => void;
+  /** After the short delay since the last change, or the long one since the first. */
+  onSettled: (documentChanged: boolean) => void;
+  shortDelay?: number;
+  longDelay?: number;
+}
+
+export function changeDebouncer({
+  onEdit,
+  onSettled,
+  shortDelay = 160,
+  longDelay = 800,
+}: ChangeDebouncerOptions): Plugin {
+  return new Plugin({
+    key: changeDebouncerKey,
+    view: () => {
+      let pendingChange = false;
+      let shortTimer: ReturnType<typeof setTimeout> | undefined;
+      let longTimer: ReturnType<typeof setTimeout> | undefined;
+      const cancel = () => {
+        clearTimeout(shortTimer);
+        clearTimeout(longTimer);
+        shortTimer = undefined;
+        longTimer = undefined;
+      };
+      const fire = () => {
+        cancel();
+        const changed = pendingChange;
+        pendingChange = false;
+        onSettled(changed);
+      };
+      return {
+        update(view, previous) {
+          const { state } = view;
+          const docChanged = state.doc !== previous.doc;
+          if (docChanged) {
+            pendingChange = true;
+            onEdit();
+          }
+          if (
+            docChanged ||
+            !state.selection.eq(previous.selection) ||
+            state.storedMarks !== previous.storedMarks
+          ) {
+            clearTimeout(shortTimer);
+            shortTimer = setTimeout(fire, shortDelay);
+            longTimer ??= setTimeout(fire, longDelay);
+          }
+        },
+        destroy: cancel,
+      };
+    },
+  });
+}

@@ -1,0 +1,102 @@
+import type { Node } from "@milkdown/kit/prose/model";
+import { blockText } from "../text/blockText";
+import { forEachTextBlock } from "../textBlocks";
+import type { SearchOptions } from "./searchOptions";
+
+/** A found range of document positions, from < to. */
+export interface Match {
+  from: number;
+  to: number;
+}
+
+export interface Step {
+  match: Match | null;
+  feedback: string;
+}
+
+export const NO_RESULTS = "No results";
+export const END_REACHED = "End of document reached";
+export const BEGINNING_REACHED = "Beginning of document reached";
+export const WRAPPED_PREFIX = "Wrapped · ";
+
+const PATTERN_CHARACTERS = /[.*+?^${}()|[\]\\]/g;
+const WORD_CHARACTER = /^[\p{L}\p{M}\p{N}_]$/u;
+
+/** The query as a literal pattern: every pattern character is escaped. */
+export function escapeQuery(query: string): string {
+  return query.replace(PATTERN_CHARACTERS, "\\$&");
+}
+
+function isWordCharacter(character: string | undefined): boolean {
+  return character !== undefined && WORD_CHARACTER.test(character);
+}
+
+// Whole code points: a surrogate pair on either side is read as one character.
+function characterBefore(text: string, index: number): string | undefined {
+  if (index <= 0) return undefined;
+  const low = text.charCodeAt(index - 1);
+  if (low >= 0xdc00 && low <= 0xdfff && index >= 2) {
+    const high = text.charCodeAt(index - 2);
+    if (high >= 0xd800 && high <= 0xdbff) return text.slice(index - 2, index);
+  }
+  return text[index - 1];
+}
+
+function characterAt(text: string, index: number): string | undefined {
+  const code = text.codePointAt(index);
+  return code === undefined ? undefined : String.fromCodePoint(code);
+}
+
+/** Every match of the query, block by block; a match never spans two blocks. */
+export function findMatches(doc: Node, options: SearchOptions): Match[] {
+  if (options.query === "") return [];
+  const pattern = new RegExp(
+    escapeQuery(options.query),
+    options.matchCase ? "gu" : "giu",
+  );
+  const matches: Match[] = [];
+  forEachTextBlock(doc, (block, position) => {
+    const text = blockText(block);
+    for (const found of text.matchAll(pattern)) {
+      const start = found.index;
+      const end = start + found[0].length;
+      if (
+        options.wholeWord &&
+        (isWordCharacter(characterBefore(text, start)) ||
+          isWordCharacter(characterAt(text, end)))
+      ) {
+        continue;
+      }
+      matches.push({ from: position + 1 + start, to: position + 1 + end });
+    }
+  });
+  return matches;
+}
+
+/** The match to go to from a selection, and what to tell the user about it. */
+export function stepToMatch(
+  matches: readonly Match[],
+  selection: { from: number; to: number },
+  forwards: boolean,
+  wrap: boolean,
+): Step {
+  if (matches.length === 0) return { match: null, feedback: NO_RESULTS };
+  let index = forwards
+    ? matches.findIndex((match) => match.from >= selection.to)
+    : matches.findLastIndex((match) => match.to <= selection.from);
+  let prefix = "";
+  if (index < 0) {
+    if (!wrap) {
+      return {
+        match: null,
+        feedback: forwards ? END_REACHED : BEGINNING_REACHED,
+      };
+    }
+    index = forwards ? 0 : matches.length - 1;
+    prefix = WRAPPED_PREFIX;
+  }
+  return {
+    match: matches[index] ?? null,
+    feedback: `${prefix}Match ${index + 1} of ${matches.length}`,
+  };
+}

@@ -1,0 +1,162 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { Plugin } from "@milkdown/kit/prose/state";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import type { SearchPanelProps } from "../../components/tools/SearchPanel";
+import { closeOpenMenus } from "../../menus/closeOpenMenus";
+import { selectionText } from "../textBlocks";
+import { findStep, replaceAllMatches, replaceMatch } from "./searchCommands";
+import { refreshSearch, searchHighlight } from "./searchHighlight";
+import type { SearchOptions } from "./searchOptions";
+
+export interface SearchPaneInput {
+  /** The editor's view once it exists. */
+  view: () => EditorView | null;
+  search: SearchOptions;
+  onSearchChange: (options: SearchOptions) => void;
+  focusEditor: () => void;
+}
+
+export interface SearchPane {
+  open: boolean;
+  /** The highlighting plug-in, to be added to the editor once. */
+  plugin: () => Plugin;
+  /** Ctrl+F / "Find…" (false) and Ctrl+H / "Replace…" (true). */
+  openPane: (replace: boolean) => void;
+  close: () => void;
+  /** `show` (F3, Shift+F3) also opens the pane in the mode it had last. */
+  findNext: (show?: boolean) => void;
+  findPrevious: (show?: boolean) => void;
+  replace: () => void;
+  replaceAll: () => void;
+  /** The debounced update calls this after a document change. */
+  clearFeedback: () => void;
+  /** For `SearchPanel`, rendered while `open`. */
+  panel: SearchPanelProps;
+}
+
+/** One editor's search pane: open state, mode, count and feedback. */
+export function useSearchPane({
+  view,
+  search,
+  onSearchChange,
+  focusEditor,
+}: SearchPaneInput): SearchPane {
+  const [open, setOpen] = useState(false);
+  const [replaceMode, setReplaceMode] = useState(false);
+  const [count, setCount] = useState(0);
+  const [feedback, setFeedback] = useState("");
+  const [focusRequest, setFocusRequest] = useState(0);
+  // The plug-in reads these on every transaction, so they must never lag a render.
+  const current = useRef({ open, options: search });
+  current.current = { open, options: search };
+  const latest = useRef({ view, onSearchChange, focusEditor });
+  latest.current = { view, onSearchChange, focusEditor };
+
+  useEffect(() => {
+    const editor = latest.current.view();
+    if (editor !== null) editor.dispatch(refreshSearch(editor.state.tr));
+  }, [open, search]);
+
+  useEffect(() => setFeedback(""), [search]);
+
+  const plugin = useCallback(
+    () => searchHighlight({ current: () => current.current, onCount: setCount }),
+    [],
+  );
+
+  const openPane = useCallback((replace: boolean) => {
+    closeOpenMenus();
+    const editor = latest.current.view();
+    if (editor !== null && !editor.state.selection.empty) {
+      latest.current.onSearchChange({
+        ...current.current.options,
+        query: selectionText(editor.state),
+      });
+    }
+    setReplaceMode(replace);
+    setOpen(true);
+    setFeedback("");
+    setFocusRequest((request) => request + 1);
+  }, []);
+
+  const close = useCallback(() => {
+    setOpen(false);
+    setFeedback("");
+    latest.current.focusEditor();
+  }, []);
+
+  const run = useCallback(
+    (
+      operation: (
+        state: EditorView["state"],
+        options: SearchOptions,
+        dispatch: EditorView["dispatch"],
+      ) => string,
+    ) => {
+      const editor = latest.current.view();
+      if (editor === null) return;
+      setFeedback(
+        operation(editor.state, current.current.options, editor.dispatch),
+      );
+    },
+    [],
+  );
+
+  const find = useCallback(
+    (forwards: boolean, show: boolean) => {
+      if (show) setOpen(true);
+      run((state, options, dispatch) =>
+        findStep(state, options, forwards, dispatch),
+      );
+    },
+    [run],
+  );
+
+  const findNext = useCallback((show = false) => find(true, show), [find]);
+  const findPrevious = useCallback((show = false) => find(false, show), [find]);
+  const replace = useCallback(() => run(replaceMatch), [run]);
+  const replaceAll = useCallback(() => run(replaceAllMatches), [run]);
+  const clearFeedback = useCallback(() => setFeedback(""), []);
+
+  const panel = useMemo<SearchPanelProps>(
+    () => ({
+      options: search,
+      onOptionsChange: onSearchChange,
+      replaceMode,
+      count,
+      feedback,
+      focusRequest,
+      findNext: () => findNext(),
+      findPrevious: () => findPrevious(),
+      replace,
+      replaceAll,
+      close,
+    }),
+    [
+      search,
+      onSearchChange,
+      replaceMode,
+      count,
+      feedback,
+      focusRequest,
+      findNext,
+      findPrevious,
+      replace,
+      replaceAll,
+      close,
+    ],
+  );
+
+  return {
+    open,
+    plugin,
+    openPane,
+    close,
+    findNext,
+    findPrevious,
+    replace,
+    replaceAll,
+    clearFeedback,
+    panel,
+  };
+}
