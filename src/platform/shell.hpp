@@ -113,10 +113,18 @@ class Shell {
   virtual std::optional<WindowGeometry> geometry(std::string_view label) const = 0;
   virtual std::vector<Monitor> monitors() const = 0;
 
-  // Events to pages (any thread; a post, never a wait). emit_to fails when no
-  // window has that label.
-  virtual ShellResult emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
-  virtual void emit_all(std::string_view event, const Json& payload) = 0;
+  // Events to pages (any thread; a post, never a wait). The payload is JSON
+  // text, kept byte for byte so that records keep their key order. emit_to
+  // fails when no window has that label.
+  virtual ShellResult emit_text_to(std::string_view label, std::string_view event, std::string payload_json) = 0;
+  virtual void emit_text_all(std::string_view event, std::string payload_json) = 0;
+
+  ShellResult emit_to(std::string_view label, std::string_view event, const Json& payload) {
+    return emit_text_to(label, event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  void emit_all(std::string_view event, const Json& payload) {
+    emit_text_all(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
 
   // A native popup menu at a point inside the window (logical pixels). The
   // callback gets the chosen id, or nothing when the menu was dismissed.

@@ -28,10 +28,7 @@ void broadcast_window_list(platform::Shell& shell, Hub& hub) {
   (void)hub.with([&](HubState& state) {
     std::string text;
     serialize_window_summaries(text, collect_window_summaries(state));
-    // The shell carries payloads as parsed values; the text is the one written
-    // form. Parsing must not throw here: that would break the hub lock for good.
-    auto payload = platform::Json::parse(text, nullptr, false);
-    if (!payload.is_discarded()) shell.emit_all("quorvane-windows", payload);
+    shell.emit_text_all("quorvane-windows", std::move(text));
   });
 }
 

@@ -291,17 +291,17 @@ std::vector<platform::Monitor> FakeShell::monitors() const {
   return monitors_;
 }
 
-ShellResult FakeShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+ShellResult FakeShell::emit_text_to(std::string_view label, std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
   if (windows_.find(label) == windows_.end())
     return std::unexpected(str_cat("window `", label, "` not found"));
-  events_.push_back({std::string(label), std::string(event), payload});
+  events_.push_back({std::string(label), std::string(event), Json::parse(payload), payload});
   return {};
 }
 
-void FakeShell::emit_all(std::string_view event, const Json& payload) {
+void FakeShell::emit_text_all(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
-  events_.push_back({std::nullopt, std::string(event), payload});
+  events_.push_back({std::nullopt, std::string(event), Json::parse(payload), payload});
 }
 
 ShellResult FakeShell::popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,

@@ -19,6 +19,7 @@ struct EmittedEvent {
   std::optional<std::string> target;  // nothing: sent to every window
   std::string event;
   platform::Json payload;
+  std::string payload_text;  // as it goes to the page
 };
 
 struct FakeWindow {
@@ -100,8 +101,8 @@ class FakeShell : public platform::Shell {
   platform::ShellResult set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   std::optional<platform::WindowGeometry> geometry(std::string_view label) const override;
   std::vector<platform::Monitor> monitors() const override;
-  platform::ShellResult emit_to(std::string_view label, std::string_view event, const platform::Json& payload) override;
-  void emit_all(std::string_view event, const platform::Json& payload) override;
+  platform::ShellResult emit_text_to(std::string_view label, std::string_view event, std::string payload) override;
+  void emit_text_all(std::string_view event, std::string payload) override;
   platform::ShellResult popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,
                                    double y, std::function<void(std::optional<std::string>)> chosen) override;
   platform::ShellResult eval(std::string_view label, std::string_view script) override;

@@ -170,6 +170,9 @@ TEST(HubBroadcast, ReachesEveryWindowAndStopsWithABrokenLock) {
   EXPECT_EQ(events[0].event, "quorvane-windows");
   EXPECT_EQ(events[0].payload,
             Json::array({summary("main", 1), summary(second, 2, Json::parse(R"([{"id":"x","name":"X"}])"), "x")}));
+  // Pages get the summaries with their keys in record order.
+  EXPECT_EQ(events[0].payload_text, R"([{"label":"main","number":1,"tabs":[],"activeId":""},{"label":")" + second +
+                                        R"(","number":2,"tabs":[{"id":"x","name":"X"}],"activeId":"x"}])");
 
   EXPECT_THROW((void)host.hub->with([](HubState&) -> int { throw std::runtime_error("inside"); }), std::runtime_error);
   broadcast_window_list(host.shell, *host.hub);

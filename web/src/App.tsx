@@ -19,7 +19,10 @@ export function App() {
   const [answer, setAnswer] = useState("");
   const [message, setMessage] = useState("");
   const [fontOpen, setFontOpen] = useState(false);
-  const report = useCallback((failure: unknown) => setMessage(String(failure)), []);
+  const report = useCallback(
+    (failure: unknown) => setMessage(String(failure)),
+    [],
+  );
   const { appearance, changeAppearance } = useAppearance(report);
   useDialogKeyboard();
 
@@ -47,12 +50,20 @@ export function App() {
       {message !== "" && (
         <div className="document-message" role="alert">
           <span>{message}</span>
-          <button type="button" aria-label="Dismiss message" onClick={() => setMessage("")}>
+          <button
+            type="button"
+            aria-label="Dismiss message"
+            onClick={() => setMessage("")}
+          >
             ×
           </button>
         </div>
       )}
-      <div className="quorvane-toolbar" role="toolbar" aria-label="Text formatting">
+      <div
+        className="quorvane-toolbar"
+        role="toolbar"
+        aria-label="Text formatting"
+      >
         <div className="quorvane-menus">
           <ViewMenu
             value={appearance}

@@ -38,9 +38,10 @@ gboolean run_job(gpointer data) {
 
 void delete_job(gpointer data) { delete static_cast<Job*>(data); }
 
-std::string event_script(std::string_view event, const std::optional<std::string>& target, const Json& payload) {
-  Json message{{"event", std::string(event)}, {"target", target ? Json(*target) : Json()}, {"payload", payload}};
-  return "window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch(" + message.dump() + ");";
+std::string event_script(std::string_view event, const std::optional<std::string>& target,
+                         const std::string& payload_json) {
+  return "window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch({\"event\":" + Json(std::string(event)).dump() +
+         ",\"target\":" + (target ? Json(*target).dump() : std::string("null")) + ",\"payload\":" + payload_json + "});";
 }
 
 class GtkShell final : public Shell {
@@ -280,7 +281,8 @@ class GtkShell final : public Shell {
   }
   ShellResult set_size(std::string_view label, double width, double height) override {
     return with_window(label, [&](Window& w) {
-      gtk_window_resize(GTK_WINDOW(w.widget), static_cast<int>(width), static_cast<int>(height));
+      int scale = gtk_widget_get_scale_factor(w.widget);
+      gtk_window_resize(GTK_WINDOW(w.widget), static_cast<int>(width) / scale, static_cast<int>(height) / scale);
     });
   }
   ShellResult set_position(std::string_view label, std::int32_t x, std::int32_t y) override {
@@ -302,7 +304,7 @@ class GtkShell final : public Shell {
     return monitors_;
   }
 
-  ShellResult emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+  ShellResult emit_text_to(std::string_view label, std::string_view event, std::string payload) override {
     if (!has_window(label)) return std::unexpected(str_cat("window `", label, "` not found"));
     std::string target(label);
     std::string script = event_script(event, target, payload);
@@ -312,7 +314,7 @@ class GtkShell final : public Shell {
     return {};
   }
 
-  void emit_all(std::string_view event, const Json& payload) override {
+  void emit_text_all(std::string_view event, std::string payload) override {
     std::string script = event_script(event, std::nullopt, payload);
     post_to_main([this, script] {
       for (auto& [label, window] : windows_) run_script(*window, script);
@@ -434,7 +436,7 @@ class GtkShell final : public Shell {
     }
     if (window_event_handler_) window_event_handler_({w.label, WindowEventKind::close_requested});
     if (listens)
-      run_script(w, event_script(kCloseRequested, w.label, nullptr));
+      run_script(w, event_script(kCloseRequested, w.label, "null"));
     else
       gtk_widget_destroy(w.widget);
   }

@@ -35,7 +35,8 @@ describe("AboutDialog", () => {
 
   it("shows the host's version once it arrives", async () => {
     const host = new FakeShellHost();
-    host.answer = async (command) => (command === "plugin:app|version" ? "4.5.6" : null);
+    host.answer = async (command) =>
+      command === "plugin:app|version" ? "4.5.6" : null;
     setShellHost(host);
     const root = await render(<AboutDialog close={() => undefined} />);
     await settle();

@@ -40,7 +40,13 @@ export function AboutDialog({ close }: AboutDialogProps) {
       }}
     >
       <h2 id={titleId}>
-        <img className="about-logo" src={logoUrl} alt="" width={36} height={36} />
+        <img
+          className="about-logo"
+          src={logoUrl}
+          alt=""
+          width={36}
+          height={36}
+        />
         Quorvane
       </h2>
       <p>A Windows Markdown editor for writing and organising your notes.</p>

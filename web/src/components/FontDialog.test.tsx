@@ -1,10 +1,31 @@
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import {
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+  type Mock,
+} from "vitest";
 import { normalizeAppearance } from "../appearance/normalizeAppearance";
 import { installDialogKeyboard } from "../hooks/dialogKeyboard";
 import { installDialogPolyfill } from "../testing/jsdomDialog";
-import { buttonNamed, cleanup, click, pressKey, render, typeInto } from "../testing/render";
-import { FontDialog, pointsText, validPoints, type FontPatch } from "./FontDialog";
+import {
+  buttonNamed,
+  cleanup,
+  click,
+  pressKey,
+  render,
+  typeInto,
+} from "../testing/render";
+import {
+  FontDialog,
+  pointsText,
+  validPoints,
+  type FontPatch,
+} from "./FontDialog";
 
 beforeAll(installDialogPolyfill);
 
@@ -24,8 +45,12 @@ async function open(fontSize = 16, extra: object = {}) {
   return {
     dialog,
     size: dialog.querySelector<HTMLInputElement>('input[type="number"]')!,
-    family: dialog.querySelector<HTMLSelectElement>('select[aria-label="Font family"]')!,
-    style: dialog.querySelector<HTMLSelectElement>('select[aria-label="Font style"]')!,
+    family: dialog.querySelector<HTMLSelectElement>(
+      'select[aria-label="Font family"]',
+    )!,
+    style: dialog.querySelector<HTMLSelectElement>(
+      'select[aria-label="Font style"]',
+    )!,
     preview: dialog.querySelector<HTMLElement>(".font-preview")!,
     applyButton: buttonNamed(dialog, "Apply"),
   };
@@ -51,7 +76,12 @@ describe("FontDialog", () => {
     expect(dialog.open).toBe(true);
     expect(dialog.className).toBe("quorvane-dialog font-dialog");
     expect(size.value).toBe("11");
-    expect([size.min, size.max, size.step, size.required]).toEqual(["6", "72", "any", true]);
+    expect([size.min, size.max, size.step, size.required]).toEqual([
+      "6",
+      "72",
+      "any",
+      true,
+    ]);
     expect(family.value).toBe("Georgia");
     expect([...family.options].map((o) => o.value)).toEqual([
       "Segoe UI",
@@ -71,19 +101,22 @@ describe("FontDialog", () => {
     ["6", 8],
     ["72", 96],
     ["12.75", 17],
-  ])("applies %s pt as %d px with the chosen family and style", async (points, px) => {
-    const { size, family, style, applyButton } = await open();
-    await typeInto(family, "Consolas");
-    await typeInto(style, "italic");
-    await typeInto(size, points);
-    expect(applyButton.disabled).toBe(false);
-    await click(applyButton);
-    expect(apply).toHaveBeenCalledWith({
-      fontFamily: "Consolas",
-      fontSize: px,
-      fontStyle: "italic",
-    });
-  });
+  ])(
+    "applies %s pt as %d px with the chosen family and style",
+    async (points, px) => {
+      const { size, family, style, applyButton } = await open();
+      await typeInto(family, "Consolas");
+      await typeInto(style, "italic");
+      await typeInto(size, points);
+      expect(applyButton.disabled).toBe(false);
+      await click(applyButton);
+      expect(apply).toHaveBeenCalledWith({
+        fontFamily: "Consolas",
+        fontSize: px,
+        fontStyle: "italic",
+      });
+    },
+  );
 
   it.each(["5.9", "72.5", "-6", ".5", "1e1", ""])(
     "refuses %o: Apply disabled, Enter applies nothing, preview at 12 pt",
@@ -114,12 +147,20 @@ describe("FontDialog", () => {
     await typeInto(size, "20");
     await typeInto(family, "Times New Roman");
     await typeInto(style, "bold");
-    expect(preview.textContent).toBe("The quick brown fox jumps over the lazy dog.");
+    expect(preview.textContent).toBe(
+      "The quick brown fox jumps over the lazy dog.",
+    );
     expect(preview.style.fontSize).toBe("20pt");
     expect(preview.style.fontFamily).toContain("Times New Roman");
-    expect([preview.style.fontWeight, preview.style.fontStyle]).toEqual(["700", "normal"]);
+    expect([preview.style.fontWeight, preview.style.fontStyle]).toEqual([
+      "700",
+      "normal",
+    ]);
     await typeInto(style, "italic");
-    expect([preview.style.fontWeight, preview.style.fontStyle]).toEqual(["400", "italic"]);
+    expect([preview.style.fontWeight, preview.style.fontStyle]).toEqual([
+      "400",
+      "italic",
+    ]);
   });
 
   it("Reset font restores the defaults without applying", async () => {
@@ -128,7 +169,11 @@ describe("FontDialog", () => {
       fontStyle: "bold",
     });
     await click(buttonNamed(dialog, "Reset font"));
-    expect([family.value, size.value, style.value]).toEqual(["Segoe UI", "12", "regular"]);
+    expect([family.value, size.value, style.value]).toEqual([
+      "Segoe UI",
+      "12",
+      "regular",
+    ]);
     expect(apply).not.toHaveBeenCalled();
     expect(close).not.toHaveBeenCalled();
   });

@@ -7,7 +7,10 @@ import {
 } from "../appearance/normalizeAppearance";
 import { useModalDialog } from "../hooks/useModalDialog";
 
-export type FontPatch = Pick<Appearance, "fontFamily" | "fontSize" | "fontStyle">;
+export type FontPatch = Pick<
+  Appearance,
+  "fontFamily" | "fontSize" | "fontStyle"
+>;
 
 export interface FontDialogProps {
   value: Appearance;
@@ -119,7 +122,10 @@ export function FontDialog({ value, apply, close }: FontDialogProps) {
             fontFamily: `"${family}", sans-serif`,
             fontSize: `${points ?? 12}pt`,
             fontWeight: style === "bold" || style === "boldItalic" ? 700 : 400,
-            fontStyle: style === "italic" || style === "boldItalic" ? "italic" : "normal",
+            fontStyle:
+              style === "italic" || style === "boldItalic"
+                ? "italic"
+                : "normal",
           }}
         >
           {PREVIEW_TEXT}

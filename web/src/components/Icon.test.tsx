@@ -38,17 +38,36 @@ describe("Icon", () => {
     expect([...iconNames].sort()).toEqual(Object.keys(SHAPES).sort());
   });
 
-  it.each(iconNames)("%s is a decorative stroked 18 × 18 drawing", async (name) => {
-    const root = await render(<Icon name={name} />);
-    const svg = root.querySelector("svg")!;
-    expect(svg.getAttribute("class")).toBe("toolbar-icon");
-    expect(
-      ["viewBox", "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin", "aria-hidden"].map(
-        (a) => svg.getAttribute(a),
-      ),
-    ).toEqual(["0 0 18 18", "none", "currentColor", "1.45", "round", "round", "true"]);
-    expect([...svg.children].map((c) => c.tagName).join(" ")).toBe(SHAPES[name]);
-  });
+  it.each(iconNames)(
+    "%s is a decorative stroked 18 × 18 drawing",
+    async (name) => {
+      const root = await render(<Icon name={name} />);
+      const svg = root.querySelector("svg")!;
+      expect(svg.getAttribute("class")).toBe("toolbar-icon");
+      expect(
+        [
+          "viewBox",
+          "fill",
+          "stroke",
+          "stroke-width",
+          "stroke-linecap",
+          "stroke-linejoin",
+          "aria-hidden",
+        ].map((a) => svg.getAttribute(a)),
+      ).toEqual([
+        "0 0 18 18",
+        "none",
+        "currentColor",
+        "1.45",
+        "round",
+        "round",
+        "true",
+      ]);
+      expect([...svg.children].map((c) => c.tagName).join(" ")).toBe(
+        SHAPES[name],
+      );
+    },
+  );
 
   it("draws the print icon's dot and the table's frame where the set places them", async () => {
     const root = await render(
@@ -58,14 +77,14 @@ describe("Icon", () => {
       </>,
     );
     const dot = root.querySelector("circle")!;
-    expect(["cx", "cy", "r"].map((a) => dot.getAttribute(a))).toEqual(["13", "8", "0.5"]);
-    const frame = root.querySelector("rect")!;
-    expect(["x", "y", "width", "height", "rx"].map((a) => frame.getAttribute(a))).toEqual([
-      "2",
-      "3",
-      "14",
-      "12",
-      "1",
+    expect(["cx", "cy", "r"].map((a) => dot.getAttribute(a))).toEqual([
+      "13",
+      "8",
+      "0.5",
     ]);
+    const frame = root.querySelector("rect")!;
+    expect(
+      ["x", "y", "width", "height", "rx"].map((a) => frame.getAttribute(a)),
+    ).toEqual(["2", "3", "14", "12", "1"]);
   });
 });

@@ -1,5 +1,17 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
-import { normalizeAppearance, type Appearance } from "../appearance/normalizeAppearance";
+import {
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+  type Mock,
+} from "vitest";
+import {
+  normalizeAppearance,
+  type Appearance,
+} from "../appearance/normalizeAppearance";
 import { installDialogPolyfill } from "../testing/jsdomDialog";
 import { buttonNamed, cleanup, click, render } from "../testing/render";
 import { ViewMenu } from "./ViewMenu";
@@ -11,7 +23,11 @@ let openFont: Mock<() => void>;
 
 async function menu(value: object = {}) {
   const root = await render(
-    <ViewMenu value={normalizeAppearance(value)} change={change} openFont={openFont} />,
+    <ViewMenu
+      value={normalizeAppearance(value)}
+      change={change}
+      openFont={openFont}
+    />,
   );
   const details = root.querySelector<HTMLDetailsElement>("details.view-menu")!;
   details.open = true;
@@ -30,11 +46,14 @@ describe("ViewMenu", () => {
     const { details } = await menu();
     expect(details.getAttribute("name")).toBe("quorvane-menu");
     const summary = details.querySelector("summary")!;
-    expect([summary.textContent, summary.title]).toEqual(["View", "Appearance and document view"]);
+    expect([summary.textContent, summary.title]).toEqual([
+      "View",
+      "Appearance and document view",
+    ]);
     const items = details.querySelector(".view-menu-items")!;
     expect(
-      [...items.querySelectorAll("button, .menu-label, summary, hr")].map((e) =>
-        e.tagName === "HR" ? "—" : (e.textContent ?? ""),
+      [...items.querySelectorAll("button, .menu-label, summary, hr")].map(
+        (e) => (e.tagName === "HR" ? "—" : (e.textContent ?? "")),
       ),
     ).toEqual([
       "Font…",
@@ -56,11 +75,17 @@ describe("ViewMenu", () => {
       "Table of Content",
       "About…",
     ]);
-    expect(details.querySelector(".window-submenu > summary")?.textContent).toBe("Zoom");
+    expect(
+      details.querySelector(".window-submenu > summary")?.textContent,
+    ).toBe("Zoom");
   });
 
   it("marks the choices with roles and checked states", async () => {
-    const { details } = await menu({ theme: "dark", lineNumbers: true, outlineVisible: false });
+    const { details } = await menu({
+      theme: "dark",
+      lineNumbers: true,
+      outlineVisible: false,
+    });
     const state = (name: string) => {
       const b = buttonNamed(details, name);
       return [b.getAttribute("role"), b.getAttribute("aria-checked")];
@@ -69,7 +94,9 @@ describe("ViewMenu", () => {
     expect(state("Dark")).toEqual(["menuitemradio", "true"]);
     expect(state("Line numbers")).toEqual(["menuitemcheckbox", "true"]);
     expect(state("Table of Content")).toEqual(["menuitemcheckbox", "false"]);
-    expect(buttonNamed(details, "Table of Content").querySelector(".menu-check")).toBeNull();
+    expect(
+      buttonNamed(details, "Table of Content").querySelector(".menu-check"),
+    ).toBeNull();
   });
 
   it.each<[string, object, object]>([
@@ -84,7 +111,8 @@ describe("ViewMenu", () => {
     ["Reset zoomCtrl+0", { zoom: 100 }, { zoom: 100 }],
   ])("%s sends one key and closes the menu", async (name, value, patch) => {
     const { details } = await menu(value);
-    const submenu = details.querySelector<HTMLDetailsElement>(".window-submenu")!;
+    const submenu =
+      details.querySelector<HTMLDetailsElement>(".window-submenu")!;
     submenu.open = true;
     await click(buttonNamed(details, name));
     expect(change.mock.calls).toEqual([[patch]]);

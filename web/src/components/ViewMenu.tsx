@@ -1,6 +1,15 @@
 import { useState, type ReactNode } from "react";
-import type { Appearance, ThemeChoice } from "../appearance/normalizeAppearance";
-import { ZOOM_MAX, ZOOM_MIN, ZOOM_RESET, zoomIn, zoomOut } from "../appearance/zoom";
+import type {
+  Appearance,
+  ThemeChoice,
+} from "../appearance/normalizeAppearance";
+import {
+  ZOOM_MAX,
+  ZOOM_MIN,
+  ZOOM_RESET,
+  zoomIn,
+  zoomOut,
+} from "../appearance/zoom";
 import { closeOpenMenus } from "../menus/closeOpenMenus";
 import { AboutDialog } from "./AboutDialog";
 

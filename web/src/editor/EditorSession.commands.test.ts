@@ -186,9 +186,9 @@ describe("table commands", () => {
 
 describe("inserting a table", () => {
   it.each([
-    [1, 1, "|   |\n| - |\n|   |\n"],
-    [2, 1, "|   |\n| - |\n|   |\n"],
-    [3, 2, "|   |   |\n| - | - |\n|   |   |\n|   |   |\n"],
+    [1, 1, "|    |\n| :- |\n|    |\n"],
+    [2, 1, "|    |\n| :- |\n|    |\n"],
+    [3, 2, "|    |    |\n| :- | :- |\n|    |    |\n|    |    |\n"],
   ])("%i rows and %i columns", async (rows, columns, expected) => {
     fixture = await openFixture("‸\n");
     fixture.session.insertTable(rows, columns);
@@ -199,6 +199,7 @@ describe("inserting a table", () => {
     fixture = await openFixture("before‸\n");
     fixture.session.insertTable(3, 3);
     fixture.session.insertText("H");
+    expect(fixture.session.inTable()).toBe(true);
     expect(fixture.session.getMarkdown()).toMatch(/^before\n\n\| H +\| +\| +\|\n/);
   });
 });

@@ -29,6 +29,7 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import type { PrintOptions } from "./EditorHandle";
 import { clearFormatting } from "./commands/clearFormatting";
 import { toggleCodeBlock } from "./commands/codeBlockToggle";
+import { insertTableWith } from "./commands/insertTable";
 import { insertTextStep } from "./commands/insertText";
 import { applyLink, openLinkTarget, type LinkTarget } from "./commands/links";
 import { toggleList } from "./commands/listToggle";
@@ -146,10 +147,12 @@ export class EditorSession {
 
   insertTable(rows: number, columns: number): boolean {
     return this.exec(
-      this.commands().get(insertTableCommand.key)({
-        row: Math.max(2, rows),
-        col: columns,
-      }),
+      insertTableWith(
+        this.commands().get(insertTableCommand.key)({
+          row: Math.max(2, rows),
+          col: columns,
+        }),
+      ),
     );
   }
 

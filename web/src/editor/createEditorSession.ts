@@ -15,6 +15,7 @@ import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorProps } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
 import { codeBlockTheme } from "./codeBlockTheme";
+import "./packageStyles";
 import { EditorSession, type SessionHooks } from "./EditorSession";
 import { chainHandlers } from "./chainHandlers";
 import { followLink } from "./links/linkClick";

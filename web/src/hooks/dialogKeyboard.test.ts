@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { assignAccessKeys, installDialogKeyboard } from "./dialogKeyboard";
 
-function dialog(labels: string[], options: { open?: boolean; primary?: string } = {}) {
+function dialog(
+  labels: string[],
+  options: { open?: boolean; primary?: string } = {},
+) {
   const element = document.createElement("dialog");
   if (options.open !== false) element.setAttribute("open", "");
   const field = document.createElement("input");
@@ -100,7 +103,9 @@ describe("dialog keys", () => {
   afterEach(() => remove());
 
   function prompt() {
-    const element = dialog(["Cancel", "Don't Save", "Save"], { primary: "Save" });
+    const element = dialog(["Cancel", "Don't Save", "Save"], {
+      primary: "Save",
+    });
     assignAccessKeys();
     const clicks: string[] = [];
     for (const b of element.querySelectorAll("button")) {

@@ -79,7 +79,9 @@ async function mount(): Promise<void> {
   const element = document.createElement("div");
   document.body.append(element);
   root = createRoot(element);
-  await act(async () => root!.render(<Probe report={(f) => reports.push(f)} />));
+  await act(async () =>
+    root!.render(<Probe report={(f) => reports.push(f)} />),
+  );
   await settle();
 }
 
@@ -112,7 +114,9 @@ describe("useAppearance in the host", () => {
   it("starts from the defaults and applies the normalised stored record", async () => {
     host.stored = { theme: "dark", zoom: 149.5, fontSize: "16", extra: 1 };
     await mount();
-    expect(current()).toEqual(normalizeAppearance({ theme: "dark", zoom: 150 }));
+    expect(current()).toEqual(
+      normalizeAppearance({ theme: "dark", zoom: 150 }),
+    );
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(document.documentElement.style.colorScheme).toBe("dark");
     expect(host.commands("plugin:window|set_theme").at(-1)).toEqual({
@@ -141,7 +145,9 @@ describe("useAppearance in the host", () => {
     });
     // Both changes show at once, but only the first save has been sent.
     expect(current()).toMatchObject({ zoom: 120, theme: "dark" });
-    expect(host.commands("save_appearance")).toEqual([{ patch: { zoom: 120 } }]);
+    expect(host.commands("save_appearance")).toEqual([
+      { patch: { zoom: 120 } },
+    ]);
 
     act(() => host.sendAppearance({ zoom: 70, fontFamily: "Arial" }));
     expect(current()).toMatchObject({ zoom: 120, fontFamily: "Segoe UI" });
@@ -155,7 +161,12 @@ describe("useAppearance in the host", () => {
       { patch: { theme: "dark" } },
     ]);
 
-    const merged = { zoom: 120, theme: "dark", fontFamily: "Arial", lineNumbers: 1 };
+    const merged = {
+      zoom: 120,
+      theme: "dark",
+      fontFamily: "Arial",
+      lineNumbers: 1,
+    };
     await act(async () => host.held[1]!.resolve(merged));
     await settle();
     expect(current()).toEqual(normalizeAppearance(merged));
@@ -215,7 +226,8 @@ describe("theme from the system", () => {
     const listeners: (() => void)[] = [];
     const media = {
       matches: true,
-      addEventListener: (_: string, listener: () => void) => listeners.push(listener),
+      addEventListener: (_: string, listener: () => void) =>
+        listeners.push(listener),
       removeEventListener: vi.fn(),
     };
     vi.stubGlobal("matchMedia", () => media);
@@ -228,9 +240,9 @@ describe("theme from the system", () => {
     expect(document.documentElement.dataset.theme).toBe("light");
     expect(host.commands("save_appearance")).toEqual([]);
     expect(
-      host.commands("plugin:window|set_theme").every(
-        (args) => (args as { value: unknown }).value === null,
-      ),
+      host
+        .commands("plugin:window|set_theme")
+        .every((args) => (args as { value: unknown }).value === null),
     ).toBe(true);
   });
 });
@@ -244,10 +256,16 @@ describe("zoom keys and wheel", () => {
   });
 
   const savedZooms = () =>
-    host.commands("save_appearance").map((a) => (a as { patch: { zoom: number } }).patch.zoom);
+    host
+      .commands("save_appearance")
+      .map((a) => (a as { patch: { zoom: number } }).patch.zoom);
 
   function key(key: string, init: KeyboardEventInit = {}): KeyboardEvent {
-    const event = new KeyboardEvent("keydown", { key, cancelable: true, ...init });
+    const event = new KeyboardEvent("keydown", {
+      key,
+      cancelable: true,
+      ...init,
+    });
     act(() => {
       window.dispatchEvent(event);
     });
@@ -285,7 +303,9 @@ describe("zoom keys and wheel", () => {
     await mount();
     act(() => {
       for (const k of ["=", "=", "="]) {
-        window.dispatchEvent(new KeyboardEvent("keydown", { key: k, ctrlKey: true }));
+        window.dispatchEvent(
+          new KeyboardEvent("keydown", { key: k, ctrlKey: true }),
+        );
       }
     });
     await settle();
@@ -314,9 +334,14 @@ describe("zoom keys and wheel", () => {
     const open = document.createElement("dialog");
     open.setAttribute("open", "");
     document.body.append(open);
-    ignored.push(key("0", { ctrlKey: true }), wheel({ ctrlKey: true, deltaY: -1 }));
+    ignored.push(
+      key("0", { ctrlKey: true }),
+      wheel({ ctrlKey: true, deltaY: -1 }),
+    );
     await settle();
-    expect(ignored.map((e) => e.defaultPrevented)).toEqual(ignored.map(() => false));
+    expect(ignored.map((e) => e.defaultPrevented)).toEqual(
+      ignored.map(() => false),
+    );
     expect(savedZooms()).toEqual([]);
   });
 });
@@ -329,7 +354,9 @@ describe("preview mode", () => {
     act(() => root!.unmount());
     await mount();
     expect(current()).toMatchObject({ theme: "dark", fontSize: 14.6667 });
-    expect(JSON.parse(localStorage.getItem(PREVIEW_APPEARANCE_KEY)!)).toEqual(current());
+    expect(JSON.parse(localStorage.getItem(PREVIEW_APPEARANCE_KEY)!)).toEqual(
+      current(),
+    );
   });
 
   it("gives the defaults for a corrupt stored value", async () => {

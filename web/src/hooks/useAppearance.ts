@@ -1,4 +1,10 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from "react";
 import {
   normalizeAppearance,
   type Appearance,
@@ -27,14 +33,20 @@ export interface AppearanceHolder {
  * while a save of this page is unfinished, so a stale record never overwrites a newer
  * local change.
  */
-export function useAppearance(report: (failure: unknown) => void): AppearanceHolder {
-  const [appearance, setAppearance] = useState(() => normalizeAppearance(undefined));
+export function useAppearance(
+  report: (failure: unknown) => void,
+): AppearanceHolder {
+  const [appearance, setAppearance] = useState(() =>
+    normalizeAppearance(undefined),
+  );
   const latest = useRef(appearance);
   const unfinished = useRef(0);
   const chain = useRef<Promise<void>>(Promise.resolve());
   const mounted = useRef(true);
   const reportRef = useRef(report);
-  reportRef.current = report;
+  useLayoutEffect(() => {
+    reportRef.current = report;
+  }, [report]);
 
   const makeCurrent = useCallback((record: Appearance) => {
     if (!mounted.current) return;
@@ -47,12 +59,15 @@ export function useAppearance(report: (failure: unknown) => void): AppearanceHol
     let tornDown = false;
     let unlisten: (() => void) | undefined;
     const acceptStored = (value: unknown) => {
-      if (!tornDown && unfinished.current === 0) makeCurrent(normalizeAppearance(value));
+      if (!tornDown && unfinished.current === 0)
+        makeCurrent(normalizeAppearance(value));
     };
     void (async () => {
       try {
         if (inHost()) {
-          const stop = await listen(APPEARANCE_EVENT, (event) => acceptStored(event.payload));
+          const stop = await listen(APPEARANCE_EVENT, (event) =>
+            acceptStored(event.payload),
+          );
           if (tornDown) {
             stop();
             return;
@@ -78,7 +93,8 @@ export function useAppearance(report: (failure: unknown) => void): AppearanceHol
       chain.current = chain.current.then(async () => {
         try {
           const stored = await nativeBridge.saveAppearance(patch);
-          if (unfinished.current === 1) makeCurrent(normalizeAppearance(stored));
+          if (unfinished.current === 1)
+            makeCurrent(normalizeAppearance(stored));
         } catch (error) {
           reportRef.current(`${SAVE_FAILED}${String(error)}`);
         } finally {

@@ -12,7 +12,8 @@ export function useAppearanceTheme(
   reportRef: RefObject<(failure: unknown) => void>,
 ): void {
   const systemDark = useSystemDark();
-  const effective = theme === "system" ? (systemDark ? "dark" : "light") : theme;
+  const effective =
+    theme === "system" ? (systemDark ? "dark" : "light") : theme;
   useLayoutEffect(() => {
     const root = document.documentElement;
     root.dataset.theme = effective;

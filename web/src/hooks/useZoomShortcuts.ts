@@ -40,7 +40,10 @@ export function useZoomShortcuts(
     const onWheel = (event: WheelEvent) =>
       act(event, zoomForWheel(event, currentZoom()));
     window.addEventListener("keydown", onKey);
-    window.addEventListener("wheel", onWheel, { passive: false, capture: true });
+    window.addEventListener("wheel", onWheel, {
+      passive: false,
+      capture: true,
+    });
     return () => {
       window.removeEventListener("keydown", onKey);
       window.removeEventListener("wheel", onWheel, { capture: true });

@@ -30,7 +30,10 @@ export async function settle(): Promise<void> {
   });
 }
 
-export function buttonNamed(scope: ParentNode, text: string): HTMLButtonElement {
+export function buttonNamed(
+  scope: ParentNode,
+  text: string,
+): HTMLButtonElement {
   const found = [...scope.querySelectorAll("button")].find(
     (b) => (b.getAttribute("aria-label") ?? b.textContent?.trim()) === text,
   );

@@ -9,7 +9,8 @@ import { addWorkspaceFixture, PAGE_SETUP_MARKUP } from "./workspaceFixture";
 
 const session = usePageSession();
 
-const SCREENSHOTS = process.env.QUORVANE_SCREENSHOTS ?? join(tmpdir(), "quorvane-screenshots");
+const SCREENSHOTS =
+  process.env.QUORVANE_SCREENSHOTS ?? join(tmpdir(), "quorvane-screenshots");
 
 // [light, dark] for every theme variable of the page.
 const THEME: Record<string, [string, string]> = {
@@ -79,16 +80,27 @@ async function resolveColours(
   );
 }
 
-async function chooseTheme(page: Page, name: "Light" | "Dark" | "Use system theme") {
+async function chooseTheme(
+  page: Page,
+  name: "Light" | "Dark" | "Use system theme",
+) {
   await page.locator(".view-menu > summary").click();
   await page.getByRole("menuitemradio", { name }).click();
 }
 
-async function style(page: Page, selector: string, properties: string[]): Promise<string[]> {
-  return page.locator(selector).first().evaluate(
-    (element, names) => names.map((n) => getComputedStyle(element).getPropertyValue(n)),
-    properties,
-  );
+async function style(
+  page: Page,
+  selector: string,
+  properties: string[],
+): Promise<string[]> {
+  return page
+    .locator(selector)
+    .first()
+    .evaluate(
+      (element, names) =>
+        names.map((n) => getComputedStyle(element).getPropertyValue(n)),
+      properties,
+    );
 }
 
 describe("themes", () => {
@@ -96,8 +108,12 @@ describe("themes", () => {
     const { page } = session;
     await page.goto(session.url);
     await addWorkspaceFixture(page);
-    const light = Object.fromEntries(Object.entries(THEME).map(([k, [l]]) => [k, l]));
-    const dark = Object.fromEntries(Object.entries(THEME).map(([k, [, d]]) => [k, d]));
+    const light = Object.fromEntries(
+      Object.entries(THEME).map(([k, [l]]) => [k, l]),
+    );
+    const dark = Object.fromEntries(
+      Object.entries(THEME).map(([k, [, d]]) => [k, d]),
+    );
 
     await chooseTheme(page, "Light");
     expect(await page.getAttribute("html", "data-theme")).toBe("light");
@@ -111,7 +127,9 @@ describe("themes", () => {
 
     await chooseTheme(page, "Dark");
     expect(await page.getAttribute("html", "data-theme")).toBe("dark");
-    expect(await page.evaluate(() => document.documentElement.style.colorScheme)).toBe("dark");
+    expect(
+      await page.evaluate(() => document.documentElement.style.colorScheme),
+    ).toBe("dark");
     seen = await resolveColours(page, ".quorvane-canvas", dark);
     expect(seen.actual).toEqual(seen.wanted);
     seen = await resolveColours(page, ".milkdown", {
@@ -120,23 +138,25 @@ describe("themes", () => {
       "--crepe-color-on-background": dark["--text"]!,
     });
     expect(seen.actual).toEqual(seen.wanted);
-    expect(await style(page, ".document-message", ["color", "background-color"])).toEqual([
-      "rgb(255, 218, 176)",
-      "rgb(72, 52, 30)",
-    ]);
-    expect(await style(page, ".search-match", ["color", "background-color"])).toEqual([
-      "rgb(255, 242, 174)",
-      "rgb(103, 90, 33)",
-    ]);
+    expect(
+      await style(page, ".document-message", ["color", "background-color"]),
+    ).toEqual(["rgb(255, 218, 176)", "rgb(72, 52, 30)"]);
+    expect(
+      await style(page, ".search-match", ["color", "background-color"]),
+    ).toEqual(["rgb(255, 242, 174)", "rgb(103, 90, 33)"]);
   });
 
   it("follows the system's colour scheme while the theme is system", async () => {
     const { page } = session;
     await page.emulateMedia({ colorScheme: "dark" });
     await page.goto(session.url);
-    await expect.poll(() => page.getAttribute("html", "data-theme")).toBe("dark");
+    await expect
+      .poll(() => page.getAttribute("html", "data-theme"))
+      .toBe("dark");
     await page.emulateMedia({ colorScheme: "light" });
-    await expect.poll(() => page.getAttribute("html", "data-theme")).toBe("light");
+    await expect
+      .poll(() => page.getAttribute("html", "data-theme"))
+      .toBe("light");
   });
 
   it("survives a reload in preview mode through local storage", async () => {
@@ -144,8 +164,13 @@ describe("themes", () => {
     await page.goto(session.url);
     await chooseTheme(page, "Dark");
     await page.reload();
-    await expect.poll(() => page.getAttribute("html", "data-theme")).toBe("dark");
-    const dark = page.getByRole("menuitemradio", { name: "Dark", includeHidden: true });
+    await expect
+      .poll(() => page.getAttribute("html", "data-theme"))
+      .toBe("dark");
+    const dark = page.getByRole("menuitemradio", {
+      name: "Dark",
+      includeHidden: true,
+    });
     expect(await dark.getAttribute("aria-checked")).toBe("true");
   });
 
@@ -161,10 +186,14 @@ describe("themes", () => {
       });
       await page.locator(".view-menu > summary").click();
       await page.locator(".view-menu .window-submenu > summary").click();
-      await page.screenshot({ path: join(SCREENSHOTS, `view-menu-${theme.toLowerCase()}.png`) });
+      await page.screenshot({
+        path: join(SCREENSHOTS, `view-menu-${theme.toLowerCase()}.png`),
+      });
       await page.getByRole("menuitem", { name: "About…" }).click();
       await page.waitForSelector("dialog[open]");
-      await page.screenshot({ path: join(SCREENSHOTS, `about-${theme.toLowerCase()}.png`) });
+      await page.screenshot({
+        path: join(SCREENSHOTS, `about-${theme.toLowerCase()}.png`),
+      });
       await page.keyboard.press("Escape");
       await expect.poll(() => page.locator("dialog").count()).toBe(0);
     }
@@ -176,20 +205,27 @@ describe("layout", () => {
     const { page } = session;
     await page.goto(session.url);
     await addWorkspaceFixture(page);
-    expect(await style(page, ".fixture .quorvane-tabs", ["height", "padding-left"])).toEqual([
-      "40px",
-      "12px",
-    ]);
-    expect(await style(page, ".fixture .window-controls button", ["width", "height"])).toEqual([
-      "46px",
-      "39px",
-    ]);
-    expect(await style(page, ".fixture .line-number-gutter", ["font-size", "user-select"])).toEqual([
-      "12px",
-      "none",
-    ]);
     expect(
-      await style(page, ".fixture .ProseMirror h1", ["font-size", "font-weight", "margin-top"]),
+      await style(page, ".fixture .quorvane-tabs", ["height", "padding-left"]),
+    ).toEqual(["40px", "12px"]);
+    expect(
+      await style(page, ".fixture .window-controls button", [
+        "width",
+        "height",
+      ]),
+    ).toEqual(["46px", "39px"]);
+    expect(
+      await style(page, ".fixture .line-number-gutter", [
+        "font-size",
+        "user-select",
+      ]),
+    ).toEqual(["12px", "none"]);
+    expect(
+      await style(page, ".fixture .ProseMirror h1", [
+        "font-size",
+        "font-weight",
+        "margin-top",
+      ]),
     ).toEqual(["32px", "600", "0px"]);
     // Two-digit numbers replace the package's label, except in a list with a start number.
     const labels = await page.evaluate(() =>
@@ -217,16 +253,29 @@ describe("layout", () => {
       await addWorkspaceFixture(page);
       await addWorkspaceFixture(page, PAGE_SETUP_MARKUP);
       await page.evaluate(() =>
-        document.querySelector<HTMLDialogElement>(".fixture-page-setup")!.showModal(),
+        document
+          .querySelector<HTMLDialogElement>(".fixture-page-setup")!
+          .showModal(),
       );
-      expect(await style(page, ".fixture .quorvane-toolbar", ["padding-top", "padding-left"])).toEqual(
-        toolbar,
-      );
-      expect(await style(page, ".fixture .quorvane-status", ["font-size"])).toEqual(status);
-      expect(await style(page, ".view-menu-items", ["left"])).toEqual([viewLeft]);
-      const layout = await style(page, ".page-setup-layout", ["grid-template-columns"]);
+      expect(
+        await style(page, ".fixture .quorvane-toolbar", [
+          "padding-top",
+          "padding-left",
+        ]),
+      ).toEqual(toolbar);
+      expect(
+        await style(page, ".fixture .quorvane-status", ["font-size"]),
+      ).toEqual(status);
+      expect(await style(page, ".view-menu-items", ["left"])).toEqual([
+        viewLeft,
+      ]);
+      const layout = await style(page, ".page-setup-layout", [
+        "grid-template-columns",
+      ]);
       expect(layout[0]!.split(" ")).toHaveLength(Number(columns));
-      expect((await style(page, ".page-preview", ["display"]))[0] === "none").toBe(columns === "1");
+      expect(
+        (await style(page, ".page-preview", ["display"]))[0] === "none",
+      ).toBe(columns === "1");
     },
   );
 
@@ -234,9 +283,13 @@ describe("layout", () => {
     const { page } = session;
     await page.goto(session.url);
     await addWorkspaceFixture(page);
-    expect(await style(page, ".line-number-gutter", ["display"])).toEqual(["block"]);
+    expect(await style(page, ".line-number-gutter", ["display"])).toEqual([
+      "block",
+    ]);
     await page.emulateMedia({ media: "print" });
-    expect(await style(page, ".line-number-gutter", ["display"])).toEqual(["none"]);
+    expect(await style(page, ".line-number-gutter", ["display"])).toEqual([
+      "none",
+    ]);
   });
 });
 
@@ -260,21 +313,33 @@ describe("appearance with a scripted host", () => {
     const calls = await host.waitForCalls("save_appearance", 2);
     expect(calls[1]!.args).toEqual({ patch: { zoom: 140 } });
     expect(await page.getAttribute("html", "data-theme")).toBe("dark");
-    await host.release(calls[1]!, { ok: { theme: "dark", zoom: 140, fontSize: 20 } });
+    await host.release(calls[1]!, {
+      ok: { theme: "dark", zoom: 140, fontSize: 20 },
+    });
     await expect
       .poll(async () =>
-        (await host.calls("plugin:window|set_theme")).map((c) => (c.args as { value: unknown }).value),
+        (await host.calls("plugin:window|set_theme")).map(
+          (c) => (c.args as { value: unknown }).value,
+        ),
       )
       .toEqual([null, "dark"]);
     // Nothing in flight: another window's change now shows.
     await host.emit("quorvane-appearance", { theme: "light" });
-    await expect.poll(() => page.getAttribute("html", "data-theme")).toBe("light");
+    await expect
+      .poll(() => page.getAttribute("html", "data-theme"))
+      .toBe("light");
   });
 
   it("takes the page zoom keys and the Ctrl wheel from the browser", async () => {
     const { page } = session;
     const host = await installFakeHost(page, {
-      answers: { save_appearance: [{ ok: { zoom: 110 } }, { ok: { zoom: 100 } }, { ok: { zoom: 110 } }] },
+      answers: {
+        save_appearance: [
+          { ok: { zoom: 110 } },
+          { ok: { zoom: 100 } },
+          { ok: { zoom: 110 } },
+        ],
+      },
     });
     await page.goto(session.url);
     await page.evaluate(() => {
@@ -293,20 +358,29 @@ describe("appearance with a scripted host", () => {
       (c) => (c.args as { patch: { zoom: number } }).patch.zoom,
     );
     expect(zooms).toEqual([110, 100, 110]);
-    const seen = await page.evaluate(() => (window as unknown as { seenDefaults: boolean[] }).seenDefaults);
+    const seen = await page.evaluate(
+      () => (window as unknown as { seenDefaults: boolean[] }).seenDefaults,
+    );
     expect(seen.filter((prevented) => prevented)).toHaveLength(3);
   });
 
   it("About shows the host's version; the Font dialog answers Enter and Alt keys", async () => {
     const { page } = session;
     const host = await installFakeHost(page, {
-      answers: { "plugin:app|version": { ok: "7.7.7" }, save_appearance: { ok: { fontSize: 14 } } },
+      answers: {
+        "plugin:app|version": { ok: "7.7.7" },
+        save_appearance: { ok: { fontSize: 14 } },
+      },
     });
     await page.goto(session.url);
     await page.locator(".view-menu > summary").click();
     await page.getByRole("menuitem", { name: "About…" }).click();
-    await expect.poll(() => page.locator("dialog p").nth(1).textContent()).toBe("Version 7.7.7");
-    expect(await page.locator("dialog .primary").getAttribute("title")).toBe("Close (Alt+C)");
+    await expect
+      .poll(() => page.locator("dialog p").nth(1).textContent())
+      .toBe("Version 7.7.7");
+    expect(await page.locator("dialog .primary").getAttribute("title")).toBe(
+      "Close (Alt+C)",
+    );
     await page.keyboard.press("Alt+c");
     await expect.poll(() => page.locator("dialog").count()).toBe(0);
 
@@ -314,7 +388,9 @@ describe("appearance with a scripted host", () => {
     await page.getByRole("menuitem", { name: "Font…" }).click();
     const size = page.getByLabel("Size (pt)");
     await size.fill("1e1");
-    expect(await page.getByRole("button", { name: "Apply" }).isDisabled()).toBe(true);
+    expect(await page.getByRole("button", { name: "Apply" }).isDisabled()).toBe(
+      true,
+    );
     await size.press("Enter");
     expect(await host.calls("save_appearance")).toEqual([]);
     await size.fill("10.5");

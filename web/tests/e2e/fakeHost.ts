@@ -40,7 +40,10 @@ function installInPage(script: FakeHostScript): void {
   const calls: RecordedCall[] = [];
   const waiting = new Map<number, (answer: Answer) => void>();
   const counts = new Map<string, number>();
-  const listeners = new Map<number, { event: string; handler: (e: unknown) => void }>();
+  const listeners = new Map<
+    number,
+    { event: string; handler: (e: unknown) => void }
+  >();
   let nextId = 1;
 
   const pick = (command: string): Answer => {
@@ -62,7 +65,12 @@ function installInPage(script: FakeHostScript): void {
         return Promise.reject(String(error));
       }
       const answer = pick(command);
-      const call: RecordedCall = { index: calls.length, command, args: copy, held: "hold" in answer };
+      const call: RecordedCall = {
+        index: calls.length,
+        command,
+        args: copy,
+        held: "hold" in answer,
+      };
       calls.push(call);
       return new Promise((resolve, reject) => {
         const settle = (a: Answer) => {
@@ -82,15 +90,26 @@ function installInPage(script: FakeHostScript): void {
     unlisten(id: number): void {
       listeners.delete(id);
     },
-    dispatch(message: { event: string; target: string | null; payload: unknown }): void {
+    dispatch(message: {
+      event: string;
+      target: string | null;
+      payload: unknown;
+    }): void {
       for (const [id, entry] of Array.from(listeners.entries())) {
         if (entry.event !== message.event || !listeners.has(id)) continue;
-        entry.handler({ event: message.event, id, target: message.target, payload: message.payload });
+        entry.handler({
+          event: message.event,
+          id,
+          target: message.target,
+          payload: message.payload,
+        });
       }
     },
   };
 
-  Object.defineProperty(window, "__KESTI_INTERNALS__", { value: Object.freeze(internals) });
+  Object.defineProperty(window, "__KESTI_INTERNALS__", {
+    value: Object.freeze(internals),
+  });
   window.__QUORVANE_FAKE_HOST__ = {
     calls,
     release(index, answer) {
@@ -113,24 +132,36 @@ export interface FakeHost {
   calls(command?: string): Promise<RecordedCall[]>;
   /** Waits until `count` calls of the command have arrived; answers them all. */
   waitForCalls(command: string, count?: number): Promise<RecordedCall[]>;
-  release(call: RecordedCall | number, answer: { ok: unknown } | { fail: string }): Promise<void>;
+  release(
+    call: RecordedCall | number,
+    answer: { ok: unknown } | { fail: string },
+  ): Promise<void>;
   emit(event: string, payload: unknown, target?: string | null): Promise<void>;
   listenerCount(event: string): Promise<number>;
 }
 
 /** Call before `page.goto`: the script then runs ahead of the page's own. */
-export async function installFakeHost(page: Page, script: FakeHostScript = {}): Promise<FakeHost> {
+export async function installFakeHost(
+  page: Page,
+  script: FakeHostScript = {},
+): Promise<FakeHost> {
   await page.addInitScript(installInPage, script);
   const calls = async (command?: string) => {
-    const all = await page.evaluate(() => window.__QUORVANE_FAKE_HOST__?.calls ?? []);
-    return command === undefined ? all : all.filter((c) => c.command === command);
+    const all = await page.evaluate(
+      () => window.__QUORVANE_FAKE_HOST__?.calls ?? [],
+    );
+    return command === undefined
+      ? all
+      : all.filter((c) => c.command === command);
   };
   return {
     calls,
     async waitForCalls(command, count = 1) {
       await page.waitForFunction(
         ([name, n]) =>
-          (window.__QUORVANE_FAKE_HOST__?.calls ?? []).filter((c) => c.command === name).length >= n,
+          (window.__QUORVANE_FAKE_HOST__?.calls ?? []).filter(
+            (c) => c.command === name,
+          ).length >= n,
         [command, count] as const,
       );
       return calls(command);
@@ -150,6 +181,9 @@ export async function installFakeHost(page: Page, script: FakeHostScript = {}): 
       );
     },
     listenerCount: (event) =>
-      page.evaluate((e) => window.__QUORVANE_FAKE_HOST__!.listenerCount(e), event),
+      page.evaluate(
+        (e) => window.__QUORVANE_FAKE_HOST__!.listenerCount(e),
+        event,
+      ),
   };
 }

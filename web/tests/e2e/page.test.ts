@@ -9,9 +9,13 @@ describe("the built page under the host's policy", () => {
   it("runs in preview mode with the built-in version; a ping fails", async () => {
     const { page } = session;
     await page.goto(session.url);
-    await expect.poll(() => page.textContent("#app-version")).toBe(packageJson.version);
+    await expect
+      .poll(() => page.textContent("#app-version"))
+      .toBe(packageJson.version);
     await page.getByRole("button", { name: "Ping host" }).click();
-    await expect.poll(() => page.textContent("#bridge-answer")).toMatch(/^TypeError: /);
+    await expect
+      .poll(() => page.textContent("#bridge-answer"))
+      .toMatch(/^TypeError: /);
     expect(await page.locator("#root[data-kesti-frame-tb]").count()).toBe(1);
   });
 
@@ -24,7 +28,9 @@ describe("the built page under the host's policy", () => {
     await expect.poll(() => page.textContent("#app-version")).toBe("host-1");
     await page.getByRole("button", { name: "Ping host" }).click();
     await expect.poll(() => page.textContent("#bridge-answer")).toBe("host-2");
-    expect((await host.calls("plugin:app|version")).map((c) => c.args)).toEqual([{}, {}]);
+    expect((await host.calls("plugin:app|version")).map((c) => c.args)).toEqual(
+      [{}, {}],
+    );
   });
 
   it("shows only the tab preview row, with its icon, in the preview window", async () => {
@@ -35,16 +41,28 @@ describe("the built page under the host's policy", () => {
       });
     });
     await page.goto(session.url);
-    await expect.poll(() => page.textContent(".native-tab-preview")).toBe("notes.md");
+    await expect
+      .poll(() => page.textContent(".native-tab-preview"))
+      .toBe("notes.md");
     expect(await page.getAttribute("html", "data-theme")).toBe("dark");
-    expect(await page.locator("button, details, .quorvane-tabs, .quorvane-toolbar").count()).toBe(0);
+    expect(
+      await page
+        .locator("button, details, .quorvane-tabs, .quorvane-toolbar")
+        .count(),
+    ).toBe(0);
     const iconWidth = await page
       .locator(".native-tab-preview img")
-      .evaluate((img: HTMLImageElement) => img.decode().then(() => img.naturalWidth));
+      .evaluate((img: HTMLImageElement) =>
+        img.decode().then(() => img.naturalWidth),
+      );
     expect(iconWidth).toBe(32);
     const row = await page.locator(".native-tab-preview").evaluate((el) => {
       const style = getComputedStyle(el);
-      return [style.height, style.backgroundColor, getComputedStyle(document.body).overflow];
+      return [
+        style.height,
+        style.backgroundColor,
+        getComputedStyle(document.body).overflow,
+      ];
     });
     expect(row).toEqual(["38px", "rgb(32, 32, 32)", "hidden"]);
   });
@@ -58,10 +76,14 @@ describe("the built page under the host's policy", () => {
     );
     await page.waitForSelector(".quorvane-app");
     expect(await page.locator("#frame-tb-bootstrap").count()).toBe(0);
-    expect(await page.locator("#root").getAttribute("data-kesti-frame-tb")).toBe("");
+    expect(
+      await page.locator("#root").getAttribute("data-kesti-frame-tb"),
+    ).toBe("");
     const sheets = await page.evaluate(() =>
       [...document.styleSheets].map((sheet) =>
-        [...sheet.cssRules].some((rule) => rule.cssText.includes("--code-keyword")),
+        [...sheet.cssRules].some((rule) =>
+          rule.cssText.includes("--code-keyword"),
+        ),
       ),
     );
     expect(sheets.at(-1)).toBe(true);
@@ -77,7 +99,11 @@ describe("the built page under the host's policy", () => {
       document.head.append(script);
     });
     await expect
-      .poll(() => watch.problems.some((p) => p.startsWith("policy violation: script-src")))
+      .poll(() =>
+        watch.problems.some((p) =>
+          p.startsWith("policy violation: script-src"),
+        ),
+      )
       .toBe(true);
     expect(await page.evaluate(() => "inlineRan" in window)).toBe(false);
     // Seen and expected: leave the list empty for the shared check.

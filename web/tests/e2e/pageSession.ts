@@ -8,7 +8,8 @@ import { watchProblems, type ProblemWatch } from "./problems";
 import { servePage } from "./servePage";
 
 export const DIST =
-  process.env.QUORVANE_WEB_DIST ?? fileURLToPath(new URL("../../dist", import.meta.url));
+  process.env.QUORVANE_WEB_DIST ??
+  fileURLToPath(new URL("../../dist", import.meta.url));
 
 export interface PageSession {
   readonly url: string;
@@ -16,14 +17,17 @@ export interface PageSession {
   readonly watch: ProblemWatch;
 }
 
-export function usePageSession(viewport = { width: 1100, height: 800 }): PageSession {
+export function usePageSession(
+  viewport = { width: 1100, height: 800 },
+): PageSession {
   let browser: Browser | undefined;
   let server: Awaited<ReturnType<typeof servePage>> | undefined;
   let page: Page | undefined;
   let watch: ProblemWatch | undefined;
 
   beforeAll(async () => {
-    if (!existsSync(`${DIST}/index.html`)) throw new Error("build the page first: npm run build");
+    if (!existsSync(`${DIST}/index.html`))
+      throw new Error("build the page first: npm run build");
     server = await servePage(DIST);
     browser = await chromium.launch({
       executablePath: "/usr/bin/chromium",

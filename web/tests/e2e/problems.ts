@@ -10,7 +10,9 @@ export interface ProblemWatch {
 
 export async function watchProblems(page: Page): Promise<ProblemWatch> {
   const problems: string[] = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("pageerror", (error) =>
+    problems.push(`page error: ${error.message}`),
+  );
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console: ${message.text()}`);
   });
@@ -19,8 +21,9 @@ export async function watchProblems(page: Page): Promise<ProblemWatch> {
   );
   await page.addInitScript(() => {
     document.addEventListener("securitypolicyviolation", (event) => {
-      const report = (window as unknown as { __quorvaneReportViolation: (t: string) => void })
-        .__quorvaneReportViolation;
+      const report = (
+        window as unknown as { __quorvaneReportViolation: (t: string) => void }
+      ).__quorvaneReportViolation;
       report(`${event.violatedDirective} ${event.blockedURI}`);
     });
   });

@@ -68,7 +68,10 @@ export const PAGE_SETUP_MARKUP = `
 </dialog>`;
 
 /** Adds the fixture beside the application's root, leaving the application untouched. */
-export async function addWorkspaceFixture(page: Page, markup = WORKSPACE_MARKUP): Promise<void> {
+export async function addWorkspaceFixture(
+  page: Page,
+  markup = WORKSPACE_MARKUP,
+): Promise<void> {
   await page.evaluate((html) => {
     const holder = document.createElement("div");
     holder.className = "fixture";

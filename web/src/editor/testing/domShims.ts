@@ -1,5 +1,7 @@
 // What ProseMirror and the editor package ask of a browser that jsdom lacks.
 
+export {};
+
 const noRects = () => ({
   length: 0,
   item: () => null,

@@ -1,0 +1,201 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { OutlineDock } from "../../appearance/normalizeAppearance";
+import type { OutlineHeading } from "../../editor/outline/extractHeadings";
+import { byName, click, press, render, type Rendered } from "../../editor/fixtures/render";
+import { clampFloating, initialFloating } from "./outlineGeometry";
+import { EMPTY_OUTLINE_TEXT, OutlinePanel, type OutlinePanelProps } from "./OutlinePanel";
+
+let rendered: Rendered | undefined;
+
+function windowSize(width: number, height = 768) {
+  Object.defineProperty(window, "innerWidth", { value: width, configurable: true });
+  Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
+}
+
+beforeEach(() => {
+  windowSize(1024);
+  Element.prototype.setPointerCapture = () => {};
+});
+afterEach(() => rendered?.unmount());
+
+function heading(level: number, depth: number, text: string, position: number): OutlineHeading {
+  return { runs: [{ text, bold: false, italic: false, strike: false, code: false }], text, level, depth, position };
+}
+
+function panel(props: Partial<OutlinePanelProps> = {}) {
+  const calls = {
+    changeDock: vi.fn<(dock: OutlineDock) => void>(),
+    changeWidth: vi.fn<(width: number) => void>(),
+    changeWordWrap: vi.fn<(wrap: boolean) => void>(),
+    close: vi.fn(),
+    go: vi.fn<(position: number) => void>(),
+  };
+  rendered = render(<OutlinePanel headings={[]} dock="left" family="Georgia" {...calls} {...props} />);
+  const aside = rendered.container.querySelector("aside")!;
+  const resizer = byName(rendered.container, "Resize Table of Content");
+  const header = aside.querySelector("header")!;
+  return { ...calls, aside, resizer, header, container: rendered.container };
+}
+
+function pointer(target: Element, type: string, x: number, y = 100) {
+  act(() => {
+    target.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y, bubbles: true }));
+  });
+}
+
+describe("OutlinePanel headings", () => {
+  it("indents by depth, titles each heading and goes to its position", () => {
+    const { container, go } = panel({
+      headings: [heading(1, 0, "a", 0), heading(3, 1, "b", 3), heading(2, 1, "c", 8), heading(3, 2, "d", 11)],
+    });
+    const buttons = [...container.querySelectorAll<HTMLButtonElement>("nav button")];
+    expect(buttons.map((b) => [b.className, b.title, b.style.paddingLeft])).toEqual([
+      ["outline-heading level-1", "Heading 1: a", "12px"],
+      ["outline-heading level-3", "Heading 3: b", "26px"],
+      ["outline-heading level-2", "Heading 2: c", "26px"],
+      ["outline-heading level-3", "Heading 3: d", "40px"],
+    ]);
+    click(buttons[2]!);
+    expect(go.mock.calls).toEqual([[8]]);
+  });
+
+  it("shows each run's formatting; an empty list shows its paragraph", () => {
+    const { container } = panel({
+      headings: [
+        {
+          ...heading(1, 0, "B c", 0),
+          runs: [
+            { text: "B", bold: true, italic: true, strike: true, code: false },
+            { text: "c", bold: false, italic: false, strike: false, code: true },
+          ],
+        },
+      ],
+    });
+    const [bold, code] = [...container.querySelectorAll<HTMLElement>("nav button span")];
+    expect([bold?.style.fontWeight, bold?.style.fontStyle, bold?.style.textDecoration]).toEqual([
+      "700",
+      "italic",
+      "line-through",
+    ]);
+    expect(code?.style.fontFamily).toMatch(/^Consolas, ?monospace$/);
+    rendered?.unmount();
+    expect(panel().container.querySelector("nav p")?.textContent).toBe(EMPTY_OUTLINE_TEXT);
+  });
+
+  it("toggles word wrap and closes", () => {
+    const { container, aside, changeWordWrap, close } = panel({ wordWrap: false });
+    const toggle = byName(container, "Table of Content word wrap");
+    expect([aside.className, toggle.getAttribute("aria-pressed"), toggle.title]).toEqual([
+      "outline-panel left outline-nowrap",
+      "false",
+      "Word wrap off",
+    ]);
+    click(toggle);
+    click(byName(container, "Hide Table of Content"));
+    expect([changeWordWrap.mock.calls, close.mock.calls.length]).toEqual([[[true]], 1]);
+  });
+});
+
+describe("OutlinePanel width", () => {
+  it.each<[string, OutlineDock, number, number, string, number]>([
+    ["Right widens a left panel", "left", 1024, 245, "ArrowRight", 265],
+    ["Right narrows a right panel", "right", 1024, 245, "ArrowRight", 225],
+    ["Left widens a right panel", "right", 1024, 245, "ArrowLeft", 265],
+    ["a left panel at 150 stays at 150", "left", 1024, 150, "ArrowLeft", 150],
+    ["in a 500 px window at most 420", "floating", 500, 410, "ArrowRight", 420],
+    ["never above 600", "left", 2000, 590, "ArrowRight", 600],
+  ])("%s", (_name, dock, innerWidth, width, key, expected) => {
+    windowSize(innerWidth);
+    const { resizer, changeWidth, aside } = panel({ dock, width });
+    press(resizer, key);
+    expect([changeWidth.mock.calls, aside.style.width, resizer.getAttribute("aria-valuenow")]).toEqual([
+      [[expected]],
+      `${expected}px`,
+      String(expected),
+    ]);
+  });
+
+  it("other keys do nothing", () => {
+    const { resizer, changeWidth } = panel();
+    expect(press(resizer, "ArrowUp")).toBe(true);
+    expect(changeWidth).not.toHaveBeenCalled();
+  });
+
+  it("follows the pointer, stores on release and restores on cancel", () => {
+    const { resizer, changeWidth, aside } = panel({ dock: "right", width: 300 });
+    pointer(resizer, "pointerdown", 500);
+    pointer(resizer, "pointermove", 450);
+    expect(aside.style.width).toBe("350px");
+    pointer(resizer, "pointerup", 450);
+    expect(changeWidth.mock.calls).toEqual([[350]]);
+    pointer(resizer, "pointerdown", 500);
+    pointer(resizer, "pointermove", 900);
+    expect(aside.style.width).toBe("150px");
+    pointer(resizer, "pointercancel", 900);
+    expect([aside.style.width, changeWidth.mock.calls.length]).toEqual(["300px", 1]);
+  });
+
+  it("follows the stored width when it changes", () => {
+    const { aside } = panel({ width: 300 });
+    rendered?.rerender(
+      <OutlinePanel headings={[]} dock="left" family="x" width={410} changeDock={() => {}} changeWidth={() => {}} changeWordWrap={() => {}} close={() => {}} go={() => {}} />,
+    );
+    expect(aside.style.width).toBe("410px");
+  });
+});
+
+describe("OutlinePanel docking", () => {
+  it("ignores a 4 px drag", () => {
+    const { header, changeDock, container } = panel();
+    pointer(header, "pointerdown", 200);
+    pointer(header, "pointermove", 204);
+    pointer(header, "pointerup", 204);
+    expect(changeDock).not.toHaveBeenCalled();
+    expect(container.querySelector(".outline-dock-preview")).toBeNull();
+  });
+
+  it.each<[string, number, OutlineDock, string | null]>([
+    ["docks right within 90 px of the right edge", 1024 - 89, "right", "outline-dock-preview right"],
+    ["docks left within 90 px of the left edge", 89, "left", "outline-dock-preview left"],
+    ["floats when released in the middle", 500, "floating", null],
+  ])("%s", (_name, x, dock, preview) => {
+    const { header, changeDock, container, aside } = panel();
+    pointer(header, "pointerdown", 200);
+    pointer(header, "pointermove", x);
+    expect(aside.classList.contains("floating")).toBe(true);
+    expect(container.querySelector(".outline-dock-preview")?.className ?? null).toBe(preview);
+    pointer(header, "pointerup", x);
+    expect(changeDock.mock.calls).toEqual([[dock]]);
+    expect(container.querySelector(".outline-dock-preview")).toBeNull();
+  });
+
+  it("a press on a header button is not a drag; a cancelled drag changes nothing", () => {
+    const { header, changeDock, container } = panel();
+    const close = byName(container, "Hide Table of Content");
+    pointer(close, "pointerdown", 200);
+    pointer(header, "pointermove", 600);
+    pointer(header, "pointerup", 600);
+    pointer(header, "pointerdown", 200);
+    pointer(header, "pointermove", 600);
+    pointer(header, "pointercancel", 600);
+    expect(changeDock).not.toHaveBeenCalled();
+  });
+
+  it("keeps a floating panel below 40 px and inside the window", () => {
+    const { header, aside } = panel({ dock: "floating" });
+    pointer(header, "pointerdown", 200, 300);
+    pointer(header, "pointermove", -500, -500);
+    expect([aside.style.left, aside.style.top]).toEqual(["0px", "40px"]);
+    expect(clampFloating({ x: 900, y: 700 }, { width: 245, height: 350 }, { width: 1024, height: 768 })).toEqual({
+      x: 779,
+      y: 418,
+    });
+  });
+
+  it("starts floating near the top left, kept inside small windows", () => {
+    expect(initialFloating({ width: 1024, height: 768 })).toEqual({ x: 32, y: 130 });
+    expect(initialFloating({ width: 280, height: 300 })).toEqual({ x: 10, y: 60 });
+    expect(initialFloating({ width: 200, height: 90 })).toEqual({ x: 0, y: 60 });
+  });
+});

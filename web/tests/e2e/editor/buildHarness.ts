@@ -1,0 +1,28 @@
+// Builds the editor harness page once per run into a temporary folder.
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+
+let built: Promise<string> | undefined;
+
+export function buildEditorHarness(): Promise<string> {
+  built ??= (async () => {
+    const outDir = mkdtempSync(join(tmpdir(), "quorvane-editor-harness-"));
+    await build({
+      configFile: fileURLToPath(new URL("../../../vite.config.ts", import.meta.url)),
+      root: fileURLToPath(new URL("./harness", import.meta.url)),
+      logLevel: "warn",
+      build: {
+        outDir,
+        emptyOutDir: true,
+        rolldownOptions: {
+          input: fileURLToPath(new URL("./harness/index.html", import.meta.url)),
+        },
+      },
+    });
+    return outDir;
+  })();
+  return built;
+}

@@ -1,0 +1,240 @@
+import { chromium, type Browser, type Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { installFakeHost } from "../fakeHost";
+import { watchProblems, type ProblemWatch } from "../problems";
+import { servePage } from "../servePage";
+import { buildEditorHarness } from "./buildHarness";
+import type { HarnessInput } from "./harness/harnessState";
+
+let browser: Browser;
+let server: Awaited<ReturnType<typeof servePage>>;
+let page: Page;
+let watch: ProblemWatch;
+
+beforeAll(async () => {
+  server = await servePage(await buildEditorHarness());
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+beforeEach(async () => {
+  page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+  watch = await watchProblems(page);
+});
+
+afterEach(async () => {
+  try {
+    watch.expectNone();
+  } finally {
+    await page.close();
+  }
+});
+
+async function open(input: HarnessInput): Promise<void> {
+  await page.addInitScript((value) => {
+    window.__EDITOR_HARNESS__ = value;
+  }, input);
+  await page.goto(server.url);
+  await page.waitForFunction(
+    (count) => (window.__editorRecord?.ready.length ?? 0) >= count,
+    input.documents.length,
+  );
+}
+
+const surface = () => page.getByRole("textbox", { name: "Markdown document" }).first();
+const markdown = (index = 0) => page.evaluate((i) => window.__editorMarkdown!(i), index);
+const alertLine = () => page.locator(".quorvane-workspace [role=alert]").first();
+
+/** Puts the cursor right after the first occurrence of `text`. */
+async function cursorAfter(text: string): Promise<void> {
+  await surface().evaluate((root, needle) => {
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const at = node.textContent?.indexOf(needle) ?? -1;
+      if (at < 0) continue;
+      const range = document.createRange();
+      range.setStart(node, at + needle.length);
+      range.collapse(true);
+      getSelection()?.removeAllRanges();
+      getSelection()?.addRange(range);
+      return;
+    }
+    throw new Error(`no text ${needle}`);
+  }, text);
+  await page.waitForTimeout(50);
+}
+
+describe("the editor in Chromium", () => {
+  it("opens a file in another Markdown style unmodified and focused", async () => {
+    const file = "Title\n=====\n\n- one\n- two\n\n|a|b|\n|-|-|\n|1|2|\n";
+    await open({ documents: [{ markdown: file, path: "/notes/plan.md" }] });
+    const [ready] = await page.evaluate(() => window.__editorRecord!.ready);
+    expect(ready!.markdown).toBe(ready!.savedMarkdown);
+    expect(ready!.markdown).not.toBe(file);
+    expect(await page.title()).toBe("plan.md — Quorvane");
+    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    await expect.poll(() => page.locator(".quorvane-loading").count()).toBe(0);
+  });
+
+  it("shows the modified mark after the debounce, and undoing clears it", async () => {
+    await open({ documents: [{ markdown: "hello\n", path: "/n/a.md" }] });
+    await cursorAfter("hello");
+    await page.keyboard.type(" there");
+    expect(await page.title()).toBe("a.md — Quorvane");
+    await expect.poll(() => page.title()).toBe("● a.md — Quorvane");
+    const changes = await page.evaluate(() => window.__editorRecord!.changes);
+    expect(changes.at(-1)).toMatchObject({ markdown: "hello there\n", name: "hello there" });
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => markdown()).toBe("hello\n");
+    await expect.poll(() => page.title()).toBe("a.md — Quorvane");
+  });
+
+  it("runs its own keys in the surface, and none while a dialog is open", async () => {
+    await open({ documents: [{ markdown: "alpha beta\n" }] });
+    await cursorAfter("alpha");
+    await page.keyboard.press("Control+2");
+    expect(await markdown()).toBe("## alpha beta\n");
+    await page.keyboard.press("Control+Shift+C");
+    expect(await markdown()).toBe("```\nalpha beta\n```\n");
+    await page.keyboard.press("Control+Shift+C");
+    expect(await markdown()).toBe("alpha beta\n");
+    await page.keyboard.press("Control+k");
+    await expect.poll(() => page.locator("dialog[open] h2").textContent()).toBe("Insert link");
+    await page.keyboard.press("F5");
+    await page.keyboard.press("Control+1");
+    expect(await markdown()).toBe("alpha beta\n");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.locator("dialog[open]").count()).toBe(0);
+    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+  });
+
+  it("toggles strikethrough with Ctrl+Shift+X on the selection", async () => {
+    await open({ documents: [{ markdown: "gone\n" }] });
+    await surface().click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Control+Shift+X");
+    expect(await markdown()).toBe("~~gone~~\n");
+  });
+
+  it("lets only the active editor act on keys", async () => {
+    await open({ documents: [{ markdown: "first\n" }, { markdown: "second\n" }] });
+    await page.evaluate(() => window.__editorActivate!(1));
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.textContent))
+      .toBe("second");
+    await page.keyboard.press("Control+3");
+    expect(await markdown(1)).toBe("### second\n");
+    expect(await markdown(0)).toBe("first\n");
+  });
+
+  it("keeps the focus in the surface when a toolbar button is pressed", async () => {
+    await open({ documents: [{ markdown: "word\n" }] });
+    await surface().click();
+    await page.keyboard.press("Control+a");
+    await page.getByRole("button", { name: "Bold" }).click();
+    expect(await markdown()).toBe("**word**\n");
+    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    await expect
+      .poll(() => page.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed"))
+      .toBe("true");
+  });
+
+  it("inserts a picked table with the cursor in its first header cell", async () => {
+    await open({ documents: [{ markdown: "before\n" }] });
+    await cursorAfter("before");
+    await page.getByRole("button", { name: "Table" }).click();
+    await page.getByRole("button", { name: "2 columns, 1 rows" }).click();
+    await page.keyboard.type("H");
+    expect(await markdown()).toBe("before\n\n| H  |    |\n| :- | :- |\n|    |    |\n");
+    await expect.poll(() => page.locator("details[open]").count()).toBe(0);
+  });
+
+  it("edits a link under the cursor through the dialog", async () => {
+    await open({ documents: [{ markdown: "see [docs](https://a.example) now\n" }] });
+    await cursorAfter("do");
+    await page.keyboard.press("Control+k");
+    const dialog = page.locator("dialog[open]");
+    await expect.poll(() => dialog.locator("h2").textContent()).toBe("Edit link");
+    expect(await dialog.getByLabel("Text").inputValue()).toBe("docs");
+    expect(await dialog.getByLabel("Address").inputValue()).toBe("https://a.example");
+    expect(await dialog.getByLabel("Address").evaluate((el) => el === document.activeElement)).toBe(
+      true,
+    );
+    await dialog.getByLabel("Address").fill("data:text/html,x");
+    await dialog.getByRole("button", { name: "Apply" }).click();
+    expect(await dialog.getByRole("alert").textContent()).toBe(
+      "Enter a valid web address, email link, relative path or #section.",
+    );
+    await dialog.getByLabel("Address").fill("example.org/guide");
+    await dialog.getByLabel("Text").fill("guide");
+    await dialog.getByRole("button", { name: "Apply" }).click();
+    expect(await markdown()).toBe("see [guide](https://example.org/guide) now\n");
+    await page.keyboard.type("!");
+    expect(await markdown()).toBe("see [guide](https://example.org/guide)! now\n");
+  });
+});
+
+describe("link clicks", () => {
+  const NOTE =
+    "# Top\n\n[web](https://example.com/x) [mail](mailto:a@example.com) " +
+    "[tel](tel:+15550100) [file](notes.md) [bad](#%E0%A4%A) [end](#far-away)\n\n" +
+    `${"filler\n\n".repeat(60)}## Far away\n`;
+
+  it("in a plain browser: opens web, mail and telephone addresses with no opener", async () => {
+    await page.addInitScript(() => {
+      const opened: unknown[] = [];
+      Object.assign(window, { __opened: opened });
+      window.open = (...args: unknown[]) => {
+        opened.push(args);
+        return null;
+      };
+    });
+    await open({ documents: [{ markdown: NOTE }] });
+    for (const name of ["web", "mail", "tel"]) await page.getByText(name, { exact: true }).click();
+    expect(await page.evaluate(() => (window as unknown as { __opened: unknown[] }).__opened)).toEqual([
+      ["https://example.com/x", "_blank", "noopener,noreferrer"],
+      ["mailto:a@example.com", "_blank", "noopener,noreferrer"],
+      ["tel:+15550100", "_blank", "noopener,noreferrer"],
+    ]);
+    expect(await page.locator(".quorvane-workspace [role=alert]").count()).toBe(0);
+  });
+
+  it("scrolls to a section, and alerts for relative and malformed ones", async () => {
+    await open({ documents: [{ markdown: NOTE }] });
+    const workspace = page.locator(".quorvane-workspace");
+    expect(await workspace.evaluate((el) => el.scrollTop)).toBe(0);
+    await page.getByText("end", { exact: true }).click();
+    await expect.poll(() => workspace.evaluate((el) => el.scrollTop)).toBeGreaterThan(100);
+    await page.getByText("file", { exact: true }).click();
+    await expect
+      .poll(() => alertLine().textContent())
+      .toBe("Relative document links are not supported yet.");
+    await page.getByText("bad", { exact: true }).click();
+    await expect.poll(() => alertLine().textContent()).toBe("This section link is invalid.");
+    expect(await markdown()).toContain("[file](notes.md)");
+  });
+
+  it("in the program: hands addresses to the opener and reports its failure", async () => {
+    const host = await installFakeHost(page, {
+      answers: { "plugin:opener|open_url": [{ ok: null }, { fail: "no handler" }] },
+    });
+    await open({ documents: [{ markdown: NOTE }] });
+    await page.getByText("web", { exact: true }).click();
+    await page.getByText("mail", { exact: true }).click();
+    const calls = await host.waitForCalls("plugin:opener|open_url", 2);
+    expect(calls.map((call) => call.args)).toEqual([
+      { url: "https://example.com/x" },
+      { url: "mailto:a@example.com" },
+    ]);
+    await expect
+      .poll(() => alertLine().textContent())
+      .toBe("The link could not be opened in your default application.");
+  });
+});
