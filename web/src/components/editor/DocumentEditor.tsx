@@ -108,6 +108,8 @@ export function DocumentEditor(props: DocumentEditorProps) {
   }, [ready, active, session]);
 
   const focus = () => session?.focus();
+  // After a dialog: its modal state would refuse the focus while it is still open.
+  const focusAfterDialog = () => requestAnimationFrame(focus);
 
   const run = (action: FormatAction) => {
     if (session === null) return;
@@ -129,7 +131,7 @@ export function DocumentEditor(props: DocumentEditorProps) {
 
   const closeLink = () => {
     setLinkDialog(null);
-    focus();
+    focusAfterDialog();
   };
 
   const dateTime = () => {
@@ -204,6 +206,8 @@ export function DocumentEditor(props: DocumentEditorProps) {
   const insertTable = (rows: number, columns: number) => {
     session?.insertTable(rows, columns);
     focus();
+    // From the Insert table dialog the focus can only move once it has closed.
+    focusAfterDialog();
   };
 
   const editTable = (command: TableCommand) => {

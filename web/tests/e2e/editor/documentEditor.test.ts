@@ -149,7 +149,7 @@ describe("the editor in Chromium", () => {
   it("inserts a picked table with the cursor in its first header cell", async () => {
     await open({ documents: [{ markdown: "before\n" }] });
     await cursorAfter("before");
-    await page.getByRole("button", { name: "Table" }).click();
+    await page.locator('summary[aria-label="Table"]').click();
     await page.getByRole("button", { name: "2 columns, 1 rows" }).click();
     await page.keyboard.type("H");
     expect(await markdown()).toBe("before\n\n| H  |    |\n| :- | :- |\n|    |    |\n");
@@ -185,7 +185,7 @@ describe("link clicks", () => {
   const NOTE =
     "# Top\n\n[web](https://example.com/x) [mail](mailto:a@example.com) " +
     "[tel](tel:+15550100) [file](notes.md) [bad](#%E0%A4%A) [end](#far-away)\n\n" +
-    `${"filler\n\n".repeat(60)}## Far away\n`;
+    `${"filler\n\n".repeat(60)}## Far away\n\n${"more\n\n".repeat(60)}`;
 
   it("in a plain browser: opens web, mail and telephone addresses with no opener", async () => {
     await page.addInitScript(() => {
@@ -208,10 +208,11 @@ describe("link clicks", () => {
 
   it("scrolls to a section, and alerts for relative and malformed ones", async () => {
     await open({ documents: [{ markdown: NOTE }] });
-    const workspace = page.locator(".quorvane-workspace");
-    expect(await workspace.evaluate((el) => el.scrollTop)).toBe(0);
+    const heading = page.getByRole("heading", { name: "Far away" });
+    const top = async () => (await heading.boundingBox())?.y ?? -1;
+    expect(await top()).toBeGreaterThan(800);
     await page.getByText("end", { exact: true }).click();
-    await expect.poll(() => workspace.evaluate((el) => el.scrollTop)).toBeGreaterThan(100);
+    await expect.poll(top).toBeLessThan(200);
     await page.getByText("file", { exact: true }).click();
     await expect
       .poll(() => alertLine().textContent())

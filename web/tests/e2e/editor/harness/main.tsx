@@ -38,7 +38,8 @@ function Harness() {
   window.__editorActivate = setActiveIndex;
   const edits = useRef(0);
   return (
-    <>
+    <div className="quorvane-app">
+      <div className="document-panels">
       {documents.map((doc, index) => (
         <section key={doc.id} role="tabpanel" hidden={index !== activeIndex}>
           <DocumentEditor
@@ -75,7 +76,8 @@ function Harness() {
           />
         </section>
       ))}
-    </>
+      </div>
+    </div>
   );
 }
 
