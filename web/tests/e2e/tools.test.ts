@@ -127,6 +127,9 @@ describe("the line-number gutter", () => {
 
 // Text and positions through Ghostscript; poppler's pdftotext is not on every machine.
 function pdfText(file: string, pageNumber: number, xml = false): string {
+  if (spawnSync("gs", ["--version"]).status !== 0) {
+    throw new Error("Ghostscript (gs) is needed to read the printed PDF");
+  }
   const args = ["-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite"];
   if (xml) args.push("-dTextFormat=0");
   args.push(`-dFirstPage=${pageNumber}`, `-dLastPage=${pageNumber}`, "-sOutputFile=-", file);
@@ -161,32 +164,47 @@ function mediaBox(pdf: Buffer): [number, number] {
 
 const MM = 72 / 25.4;
 
-async function printToPdf(page: Page, options: PrintOptions, name: string): Promise<{ file: string; pdf: Buffer }> {
-  // The browser's own print would open its dialog; the print article stays until "afterprint".
+const printParts = (page: Page) =>
+  page.evaluate(() => ({
+    articles: document.querySelectorAll("#quorvane-print").length,
+    styles: [...document.querySelectorAll("style")].filter((style) =>
+      style.textContent?.includes("#quorvane-print"),
+    ).length,
+  }));
+
+async function printToPdf(
+  page: Page,
+  options: PrintOptions,
+  name: string,
+): Promise<{ file: string; pdf: Buffer }> {
+  // The browser's own print would open its dialog; the print stays until "afterprint".
   await page.evaluate(() => {
     window.print = () => {};
   });
   await page.evaluate(([o, title]) => window.tools.print(o, title), [options, "notes.md"] as const);
+  expect(await printParts(page)).toEqual({ articles: 1, styles: 1 });
   const pdf = await page.pdf({ preferCSSPageSize: true });
+  // Printing fires "afterprint", which removes the print's article and style.
+  expect(await printParts(page)).toEqual({ articles: 0, styles: 0 });
   const file = join(scratch, name);
   await writeFile(file, pdf);
   return { file, pdf };
 }
 
 describe("printing", () => {
-  it.skipIf(spawnSync("gs", ["--version"]).status !== 0)("needs Ghostscript for reading the PDF", () => {});
   const paragraphs = Array.from({ length: 40 }, (_, i) => `Paragraph ${i + 1} of the notes.`).join("\n\n");
 
   it("prints header and footer codes, the margins and the largest font on every page", async () => {
     const page = await openTools(paragraphs);
     const today = await page.evaluate(() => new Date().toLocaleDateString());
-    // A first print left open is cleaned up by the second.
+    // A first print whose dialog never closed is cleaned up by the second.
     await page.evaluate(() => {
       window.print = () => {};
     });
     await page.evaluate(() =>
       window.tools.print({ family: "Georgia", size: 16, style: "regular", page: null }),
     );
+    expect(await printParts(page)).toEqual({ articles: 1, styles: 1 });
     const { file, pdf } = await printToPdf(
       page,
       {
@@ -206,8 +224,6 @@ describe("printing", () => {
       },
       "codes.pdf",
     );
-    expect(await page.evaluate(() => document.querySelectorAll("#quorvane-print, style").length)).toBeGreaterThan(0);
-    expect(await page.evaluate(() => document.querySelectorAll("#quorvane-print").length)).toBe(1);
     const [width, height] = mediaBox(pdf);
     expect([Math.round(width), Math.round(height)]).toEqual([595, 842]);
 
