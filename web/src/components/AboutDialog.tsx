@@ -49,8 +49,8 @@ export function AboutDialog({ close }: AboutDialogProps) {
         />
         Quorvane
       </h2>
-      <p>A Windows Markdown editor for writing and organising your notes.</p>
-      <p>{`Version ${version}`}</p>
+      <p className="about-text">A Windows Markdown editor for writing and organising your notes.</p>
+      <p className="about-text">{`Version ${version}`}</p>
       <div className="dialog-actions">
         <button type="button" className="primary" onClick={close}>
           Close

@@ -31,6 +31,9 @@ beforeEach(async () => {
 
 afterEach(async () => {
   try {
+    // A revoked "blob:" address that prepareSave tries first is reported by the browser.
+    const expected = (problem: string) => problem.includes("net::ERR_FILE_NOT_FOUND");
+    watch.problems.splice(0, watch.problems.length, ...watch.problems.filter((p) => !expected(p)));
     watch.expectNone();
   } finally {
     await page.close();
@@ -237,5 +240,61 @@ describe("link clicks", () => {
     await expect
       .poll(() => alertLine().textContent())
       .toBe("The link could not be opened in your default application.");
+  });
+});
+
+describe("preparing a save", () => {
+  // A 2 × 1 red PNG, handed to the page under a temporary "blob:" address.
+  const PNG =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAD0lEQVR4nGP4z8DAwMAAAA0BAQCcWnj9AAAAAElFTkSuQmCC";
+
+  async function openWithBlobImage(revoke: "no" | "revoked" | "never shown") {
+    await page.addInitScript(
+      ([data, mode]) => {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+        if (mode === "never shown") URL.revokeObjectURL(url);
+        Object.assign(window, { __blobUrl: url });
+        window.__EDITOR_HARNESS__ = { documents: [{ markdown: `pic ![red](${url}) end\n` }] };
+      },
+      [PNG, revoke] as const,
+    );
+    await page.goto(server.url);
+    await page.waitForFunction(() => (window.__editorRecord?.ready.length ?? 0) >= 1);
+    if (revoke === "never shown") return;
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll("img")].some((img) => img.complete && img.naturalWidth > 0),
+    );
+    if (revoke === "revoked")
+      await page.evaluate(() => URL.revokeObjectURL(String(Reflect.get(window, "__blobUrl"))));
+  }
+
+  const prepare = () =>
+    page.evaluate(() =>
+      window.__editorPrepareSave!(0).then(
+        () => "ok",
+        (error: Error) => error.message,
+      ),
+    );
+
+  it("embeds a temporary image's data", async () => {
+    await openWithBlobImage("no");
+    expect(await prepare()).toBe("ok");
+    expect(await markdown()).toBe(`pic ![red](data:image/png;base64,${PNG}) end\n`);
+  });
+
+  it("redraws an image whose address is gone but which is still shown", async () => {
+    await openWithBlobImage("revoked");
+    expect(await prepare()).toBe("ok");
+    expect(await markdown()).toMatch(/^pic !\[red\]\(data:image\/png;base64,[A-Za-z0-9+/=]+\) end\n$/);
+  });
+
+  it("refuses the save and changes nothing when the image cannot be kept", async () => {
+    await openWithBlobImage("never shown");
+    const before = await markdown();
+    expect(await prepare()).toBe(
+      "An existing image could not be preserved. Remove that image before saving, or keep this note open to recover it. Your existing file has not been changed.",
+    );
+    expect(await markdown()).toBe(before);
   });
 });

@@ -56,6 +56,8 @@ function Page() {
 
   return (
     <div className="quorvane-shell" style={{ height: "100vh", display: "flex", flexDirection: "column" }}>
+      {/* Stands in for the toolbar, so the workspace does not start at the window's top. */}
+      <div style={{ height: 40, flex: "none" }} />
       <div className="editor-and-outline">
         <main ref={workspace} className="quorvane-workspace">
           <div

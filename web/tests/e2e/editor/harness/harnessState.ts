@@ -19,5 +19,6 @@ declare global {
     __editorRecord?: HarnessRecord;
     __editorMarkdown?: (index: number) => string;
     __editorActivate?: (index: number) => void;
+    __editorPrepareSave?: (index: number) => Promise<void>;
   }
 }

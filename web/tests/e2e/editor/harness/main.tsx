@@ -13,6 +13,8 @@ const record: HarnessRecord = { ready: [], changes: [], edits: 0, mountedAt: per
 window.__editorRecord = record;
 const handles = new Map<string, EditorHandle>();
 window.__editorMarkdown = (index) => handles.get(`doc-${index}`)?.getMarkdown() ?? "";
+window.__editorPrepareSave = (index) =>
+  handles.get(`doc-${index}`)?.prepareSave() ?? Promise.reject(new Error("no editor"));
 
 function initialDocuments(): Document[] {
   return input.documents.map((doc, index) => ({
