@@ -101,6 +101,20 @@ export class Session {
     );
   }
 
+  async element(css) {
+    const found = await this.request('POST', `/session/${this.id}/element`, { using: 'css selector', value: css });
+    return Object.values(found)[0];
+  }
+
+  click(element) {
+    return this.request('POST', `/session/${this.id}/element/${element}/click`, {});
+  }
+
+  // Types as the keyboard would; "\uE009" holds Control until "\uE000".
+  sendKeys(element, text) {
+    return this.request('POST', `/session/${this.id}/element/${element}/value`, { text });
+  }
+
   async waitFor(expression, timeoutMs = 15000) {
     const deadline = Date.now() + timeoutMs;
     while (Date.now() < deadline) {

@@ -1,96 +1,77 @@
-import { useCallback, useEffect, useState } from "react";
-import { FontDialog } from "./components/FontDialog";
-import { ViewMenu } from "./components/ViewMenu";
-import { appVersion, inHost, invoke } from "./host/shell";
+import { useCallback, useState } from "react";
+import { PageSetupDialog } from "./components/PageSetupDialog";
+import { DocumentPanels } from "./components/workspace/DocumentPanels";
+import { FileMenu, type FileMenuActions } from "./components/workspace/FileMenu";
+import { MessageLine } from "./components/workspace/MessageLine";
+import { TabStrip } from "./components/workspace/TabStrip";
 import { useAppearance } from "./hooks/useAppearance";
 import { useDialogKeyboard } from "./hooks/useDialogKeyboard";
-import { BUILT_IN_VERSION } from "./version";
+import { useMenuBehaviour } from "./hooks/useMenuBehaviour";
+import { useFileKeys } from "./workspace/useFileKeys";
+import { useWorkspace } from "./workspace/useWorkspace";
 
-function answerText(answer: unknown): string {
-  return typeof answer === "string" ? answer : JSON.stringify(answer);
-}
+export const LOADING_TEXT = "Restoring your quorvane…";
 
-/**
- * Stands in for the workspace: shows the host's version, lets the user ping the host, and
- * carries the page-wide appearance with its View menu and Font dialog.
- */
+/** The workspace page of one window: its tabs, their editors and the File menu. */
 export function App() {
-  const [version, setVersion] = useState(inHost() ? "" : BUILT_IN_VERSION);
-  const [answer, setAnswer] = useState("");
-  const [message, setMessage] = useState("");
-  const [fontOpen, setFontOpen] = useState(false);
-  const report = useCallback(
-    (failure: unknown) => setMessage(String(failure)),
-    [],
-  );
+  const { workspace, state } = useWorkspace();
+  const report = useCallback((failure: unknown) => workspace.report(failure), [workspace]);
   const { appearance, changeAppearance } = useAppearance(report);
+  const [pageSetupOpen, setPageSetupOpen] = useState(false);
   useDialogKeyboard();
+  useMenuBehaviour();
 
-  useEffect(() => {
-    if (!inHost()) return;
-    let live = true;
-    appVersion().then(
-      (value) => live && setVersion(value),
-      (error: unknown) => live && setVersion(String(error)),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const ping = () => {
-    invoke("plugin:app|version", {}).then(
-      (value) => setAnswer(answerText(value)),
-      (error: unknown) => setAnswer(String(error)),
-    );
+  const actions: FileMenuActions = {
+    newTab: () => workspace.newTab(),
+    open: () => void workspace.open(),
+    openRecent: (path) => void workspace.open(path),
+    save: () => void workspace.save(),
+    saveAs: () => void workspace.save(undefined, true),
+    saveAll: () => void workspace.saveAll(),
+    pageSetup: () => setPageSetupOpen(true),
+    print: () => void workspace.print(appearance),
+    clearRecent: () => void workspace.clearRecent(),
   };
+  useFileKeys(actions, workspace.dialogOpen);
 
   return (
-    <main className="quorvane-app">
-      {message !== "" && (
-        <div className="document-message" role="alert">
-          <span>{message}</span>
-          <button
-            type="button"
-            aria-label="Dismiss message"
-            onClick={() => setMessage("")}
-          >
-            ×
-          </button>
-        </div>
+    <div className="quorvane-app" aria-busy={state.busy || state.closing}>
+      <TabStrip
+        label={state.label}
+        session={state.session}
+        windows={state.windows}
+        canAddTab={state.ready && !state.busy}
+        activate={(id) => workspace.activate(id)}
+        newTab={actions.newTab}
+      />
+      <MessageLine message={state.message} dismiss={() => workspace.update({ message: "" })} />
+      {!state.ready && state.message === "" && (
+        <p className="quorvane-loading">{LOADING_TEXT}</p>
       )}
-      <div
-        className="quorvane-toolbar"
-        role="toolbar"
-        aria-label="Text formatting"
-      >
-        <div className="quorvane-menus">
-          <ViewMenu
-            value={appearance}
-            change={changeAppearance}
-            openFont={() => setFontOpen(true)}
+      <DocumentPanels
+        workspace={workspace}
+        state={state}
+        appearance={appearance}
+        changeAppearance={changeAppearance}
+        fileMenu={
+          <FileMenu
+            ready={state.ready}
+            busy={state.busy}
+            recent={state.recent}
+            actions={actions}
           />
-        </div>
-      </div>
-      <h1>Quorvane</h1>
-      <p>
-        Version <span id="app-version">{version}</span>
-        {inHost() ? "" : " (preview)"}
-      </p>
-      <button type="button" onClick={ping}>
-        Ping host
-      </button>
-      <output id="bridge-answer">{answer}</output>
-      {fontOpen && (
-        <FontDialog
-          value={appearance}
-          apply={(patch) => {
-            changeAppearance(patch);
-            setFontOpen(false);
+        }
+      />
+      {pageSetupOpen && (
+        <PageSetupDialog
+          value={appearance.printPage}
+          apply={(printPage) => {
+            changeAppearance({ printPage });
+            setPageSetupOpen(false);
           }}
-          close={() => setFontOpen(false)}
+          close={() => setPageSetupOpen(false)}
         />
       )}
-    </main>
+    </div>
   );
 }

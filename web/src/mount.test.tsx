@@ -1,10 +1,8 @@
 import { act } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeShellHost } from "./host/fakeShellHost";
 import { setShellHost } from "./host/shell";
 import { MISSING_ROOT_MESSAGE, mountPage } from "./mount";
-import { BUILT_IN_VERSION } from "./version";
 
 (
   globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }
@@ -20,12 +18,6 @@ async function mount(): Promise<HTMLElement> {
     root = mountPage();
   });
   return document.getElementById("root")!;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 0));
-  });
 }
 
 beforeEach(() => {
@@ -78,58 +70,5 @@ describe("mountPage", () => {
     expect(
       document.documentElement.classList.contains("drag-preview-root"),
     ).toBe(false);
-  });
-});
-
-describe("App bridge check", () => {
-  const pingButton = () =>
-    [...document.querySelectorAll("button")].find(
-      (b) => b.textContent === "Ping host",
-    )!;
-  const answer = () => document.getElementById("bridge-answer")!.textContent;
-
-  it("shows the host's version and writes the ping's answer", async () => {
-    const host = new FakeShellHost();
-    host.answer = async (command) =>
-      command === "plugin:app|version" ? "9.8.7" : null;
-    setShellHost(host);
-    await mount();
-    await settle();
-    expect(document.getElementById("app-version")?.textContent).toBe("9.8.7");
-
-    host.answer = async () => "9.8.8";
-    await act(async () => pingButton().click());
-    await settle();
-    expect(answer()).toBe("9.8.8");
-    // The placeholder also loads the appearance; only the version calls matter here.
-    expect(
-      host.invokes.filter((call) => call.command === "plugin:app|version"),
-    ).toEqual([
-      { command: "plugin:app|version", args: {} },
-      { command: "plugin:app|version", args: {} },
-    ]);
-  });
-
-  it("writes the host's failure text when the ping is refused", async () => {
-    const host = new FakeShellHost();
-    setShellHost(host);
-    await mount();
-    host.answer = async () => {
-      throw "plugin:app|version not allowed";
-    };
-    await act(async () => pingButton().click());
-    await settle();
-    expect(answer()).toBe("plugin:app|version not allowed");
-  });
-
-  it("shows the built-in version in preview mode, where a ping fails", async () => {
-    await mount();
-    expect(BUILT_IN_VERSION).toMatch(/^\d+\.\d+\.\d+$/);
-    expect(document.getElementById("app-version")?.textContent).toBe(
-      BUILT_IN_VERSION,
-    );
-    await act(async () => pingButton().click());
-    await settle();
-    expect(answer()).toMatch(/^TypeError: /);
   });
 });

@@ -75,10 +75,12 @@ export class EditorSession {
   private readonly hooks: SessionHooks;
   private readonly actions: Record<FormatAction, Command>;
   private memo: { doc: Node; markdown: string } | null = null;
+  private destroyed = false;
   /** The saved text as this editor's parser and serialiser write it. */
   readonly baselineMarkdown: string;
 
-  constructor(crepe: Crepe, baseline: Node, hooks: SessionHooks) {
+  /** `baseline` null: the saved text is the loaded one. */
+  constructor(crepe: Crepe, baseline: Node | null, hooks: SessionHooks) {
     this.crepe = crepe;
     this.hooks = hooks;
     // Looked up when run, so the library's own command is what executes.
@@ -99,7 +101,8 @@ export class EditorSession {
       clear: clearFormatting,
       codeBlock: toggleCodeBlock(hooks.alert),
     };
-    this.baselineMarkdown = this.serialize(baseline);
+    this.baselineMarkdown =
+      baseline === null ? this.getMarkdown() : this.serialize(baseline);
   }
 
   private commands() {
@@ -196,8 +199,9 @@ export class EditorSession {
     return documentText(this.view.state.doc);
   }
 
+  /** Does nothing once destroyed, so a late focus request after a dialog is harmless. */
   focus(): void {
-    this.view.focus();
+    if (!this.destroyed) this.view.focus();
   }
 
   prepareSave(): Promise<void> {
@@ -209,6 +213,8 @@ export class EditorSession {
   }
 
   async destroy(): Promise<void> {
+    if (this.destroyed) return;
+    this.destroyed = true;
     await this.crepe.destroy();
   }
 }

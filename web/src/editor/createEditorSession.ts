@@ -8,6 +8,7 @@ import {
   editorViewOptionsCtx,
   parserCtx,
 } from "@milkdown/kit/core";
+import { listener } from "@milkdown/kit/plugin/listener";
 import { uploadConfig } from "@milkdown/kit/plugin/upload";
 import { insertImageInputRule } from "@milkdown/kit/preset/commonmark";
 import { Node as ProseNode } from "@milkdown/kit/prose/model";
@@ -139,6 +140,9 @@ export async function createEditorSession(
   });
   configure(crepe, options);
   await crepe.editor.remove(insertImageInputRule);
+  // Only the builder's `on` API needs it, and it serialises the whole document at start
+  // and compares whole documents after edits; the change debouncer does this job here.
+  await crepe.editor.remove(listener);
   await crepe.create();
   if (options.abandoned()) {
     await crepe.destroy();
@@ -154,7 +158,9 @@ export async function createEditorSession(
         }));
       }
     });
-    const baseline = crepe.editor.action((ctx) => {
+    // The same text through the same parser and serialiser gives the same baseline.
+    const sameText = options.savedMarkdown === options.markdown;
+    const baseline = sameText ? null : crepe.editor.action((ctx) => {
       const parsed: unknown = ctx.get(parserCtx)(options.savedMarkdown);
       const { schema } = ctx.get(editorViewCtx).state;
       if (!(parsed instanceof ProseNode) || parsed.type !== schema.topNodeType)

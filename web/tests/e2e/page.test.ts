@@ -6,31 +6,35 @@ import { usePageSession } from "./pageSession";
 const session = usePageSession();
 
 describe("the built page under the host's policy", () => {
-  it("runs in preview mode with the built-in version; a ping fails", async () => {
+  it("runs in preview mode: one untitled tab, and About shows the built-in version", async () => {
     const { page } = session;
     await page.goto(session.url);
     await expect
-      .poll(() => page.textContent("#app-version"))
-      .toBe(packageJson.version);
-    await page.getByRole("button", { name: "Ping host" }).click();
+      .poll(() => page.locator('.document-tab [role="tab"]').allTextContents())
+      .toEqual(["Untitled"]);
+    await page.locator(".view-menu > summary").click();
+    await page.getByRole("menuitem", { name: "About…" }).click();
     await expect
-      .poll(() => page.textContent("#bridge-answer"))
-      .toMatch(/^TypeError: /);
+      .poll(() => page.locator("dialog .about-text").nth(1).textContent())
+      .toBe(`Version ${packageJson.version}`);
     expect(await page.locator("#root[data-kesti-frame-tb]").count()).toBe(1);
   });
 
   it("talks to the host's page internals when they are present", async () => {
     const { page } = session;
     const host = await installFakeHost(page, {
-      answers: { "plugin:app|version": [{ ok: "host-1" }, { ok: "host-2" }] },
+      answers: { "plugin:app|version": { ok: "host-1" } },
     });
     await page.goto(session.url);
-    await expect.poll(() => page.textContent("#app-version")).toBe("host-1");
-    await page.getByRole("button", { name: "Ping host" }).click();
-    await expect.poll(() => page.textContent("#bridge-answer")).toBe("host-2");
-    expect((await host.calls("plugin:app|version")).map((c) => c.args)).toEqual(
-      [{}, {}],
-    );
+    await host.waitForCalls("restore_session");
+    await page.locator(".view-menu > summary").click();
+    await page.getByRole("menuitem", { name: "About…" }).click();
+    await expect
+      .poll(() => page.locator("dialog .about-text").nth(1).textContent())
+      .toBe("Version host-1");
+    expect((await host.calls("restore_session")).map((c) => c.args)).toEqual([
+      {},
+    ]);
   });
 
   it("shows only the tab preview row, with its icon, in the preview window", async () => {

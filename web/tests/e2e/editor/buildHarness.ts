@@ -7,7 +7,8 @@ import { build } from "vite";
 
 let built: Promise<string> | undefined;
 
-export function buildEditorHarness(): Promise<string> {
+/** `readable` keeps names unminified, for profiling. */
+export function buildEditorHarness({ readable = false } = {}): Promise<string> {
   built ??= (async () => {
     const outDir = mkdtempSync(join(tmpdir(), "quorvane-editor-harness-"));
     await build({
@@ -17,6 +18,7 @@ export function buildEditorHarness(): Promise<string> {
       build: {
         outDir,
         emptyOutDir: true,
+        minify: !readable,
         rolldownOptions: {
           input: fileURLToPath(new URL("./harness/index.html", import.meta.url)),
         },

@@ -1,0 +1,98 @@
+import { useEffect, useRef } from "react";
+import type { Session, WindowSummary } from "../../host/types";
+import { Icon } from "../Icon";
+import { DocumentTab } from "./DocumentTab";
+import { useTabOverflow } from "./useTabOverflow";
+
+const SCROLL_STEP = 240;
+
+export interface TabStripProps {
+  label: string;
+  session: Session;
+  windows: readonly WindowSummary[];
+  /** New tabs are possible: ready and not busy. */
+  canAddTab: boolean;
+  activate: (id: string) => void;
+  newTab: () => void;
+  requestClose?: (id: string) => void;
+}
+
+/** The window's title bar: its number among several windows, the tabs and the new-tab button. */
+export function TabStrip(props: TabStripProps) {
+  const { label, session, windows } = props;
+  const list = useRef<HTMLDivElement>(null);
+  const tabsKey = session.documents.map((d) => d.id).join("\n");
+  const overflow = useTabOverflow(list, tabsKey);
+  const number = windows.find((w) => w.label === label)?.number;
+
+  useEffect(() => {
+    const active = list.current?.querySelector(".document-tab.active");
+    active?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+  }, [session.activeId, overflow.left, overflow.right]);
+
+  const scroll = (step: number) =>
+    list.current?.scrollBy?.({ left: step, behavior: "smooth" });
+  const scrolling = overflow.left || overflow.right;
+
+  return (
+    <header className="quorvane-tabs" data-kesti-drag-region="">
+      {windows.length > 1 && number !== undefined && (
+        <span
+          className="window-number"
+          title={`Window ${number}`}
+          aria-label={`Window ${number}`}
+        >
+          #{number}
+        </span>
+      )}
+      {scrolling && (
+        <button
+          type="button"
+          className="tab-scroll"
+          aria-label="Scroll tabs left"
+          title="Scroll tabs left"
+          disabled={!overflow.left}
+          onClick={() => scroll(-SCROLL_STEP)}
+        >
+          ‹
+        </button>
+      )}
+      <div ref={list} role="tablist" aria-label="Documents">
+        {session.documents.map((document) => (
+          <DocumentTab
+            key={document.id}
+            document={document}
+            active={document.id === session.activeId}
+            activate={() => props.activate(document.id)}
+            requestClose={
+              props.requestClose && (() => props.requestClose?.(document.id))
+            }
+          />
+        ))}
+      </div>
+      {scrolling && (
+        <button
+          type="button"
+          className="tab-scroll"
+          aria-label="Scroll tabs right"
+          title="Scroll tabs right"
+          disabled={!overflow.right}
+          onClick={() => scroll(SCROLL_STEP)}
+        >
+          ›
+        </button>
+      )}
+      <button
+        type="button"
+        className="new-tab"
+        aria-label="New tab"
+        title="New tab (Ctrl+N)"
+        disabled={!props.canAddTab}
+        onClick={props.newTab}
+      >
+        <Icon name="plus" />
+      </button>
+      <div className="titlebar-drag-space" data-kesti-drag-region="" />
+    </header>
+  );
+}

@@ -1,0 +1,98 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installMenuBehaviour, placeSubmenu } from "./menuBehaviour";
+
+const view = { width: 1000, height: 600 };
+const size = { w: 200, h: 150 };
+
+describe("placeSubmenu", () => {
+  it.each([
+    ["a window submenu opens to the right when it fits", { left: 100, right: 360, top: 50, bottom: 80 }, false, { left: 360, top: 50 }],
+    ["and to the left when it would touch the edge", { left: 600, right: 796, top: 50, bottom: 80 }, false, { left: 400, top: 50 }],
+    ["never past the left margin", { left: 150, right: 800, top: 50, bottom: 80 }, false, { left: 4, top: 50 }],
+    ["moved up to stay inside the window", { left: 100, right: 360, top: 500, bottom: 530 }, false, { left: 360, top: 446 }],
+    ["a style menu drops below its entry", { left: 100, right: 200, top: 50, bottom: 80 }, true, { left: 100, top: 80 }],
+    ["a style menu is pulled in from the right edge", { left: 900, right: 980, top: 50, bottom: 80 }, true, { left: 796, top: 80 }],
+    ["a tall panel keeps the top margin", { left: 100, right: 360, top: 10, bottom: 40 }, false, { left: 360, top: 4 }, { w: 200, h: 900 }],
+  ])("%s", (_, box, style, expected, panel = size) => {
+    expect(placeSubmenu(box, panel, view, style)).toEqual(expected);
+  });
+});
+
+describe("installMenuBehaviour", () => {
+  let remove: () => void;
+
+  beforeEach(() => {
+    document.body.innerHTML = `
+      <details id="file" open><summary>File</summary><div>
+        <button id="plain">Save</button>
+        <button id="keep" data-keep-menu>Zoom</button>
+        <details id="recent" class="window-submenu" open><summary>Recent</summary><div id="panel"></div></details>
+      </div></details>
+      <details id="view" open><summary>View</summary><div></div></details>
+      <button id="outside">x</button>`;
+  });
+
+  afterEach(() => {
+    remove?.();
+    document.body.innerHTML = "";
+  });
+
+  const open = () =>
+    [...document.querySelectorAll("details[open]")].map((d) => d.id);
+
+  it("a press closes the menus that do not hold the pressed element", () => {
+    remove = installMenuBehaviour(window);
+    document.getElementById("panel")!.dispatchEvent(new Event("pointerdown", { bubbles: true }));
+    expect(open()).toEqual(["file", "recent"]);
+  });
+
+  it("a button in a menu closes every menu unless it keeps the menu", () => {
+    remove = installMenuBehaviour(window);
+    document.getElementById("keep")!.click();
+    expect(open()).toEqual(["file", "recent", "view"]);
+    document.getElementById("plain")!.click();
+    expect(open()).toEqual([]);
+  });
+
+  it.each([
+    ["Escape", () => document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))],
+    ["the window losing focus", () => window.dispatchEvent(new Event("blur"))],
+  ])("%s closes every menu", (_, act) => {
+    remove = installMenuBehaviour(window);
+    act();
+    expect(open()).toEqual([]);
+  });
+
+  it("a click outside any menu leaves the menus to the press rule", () => {
+    remove = installMenuBehaviour(window);
+    document.getElementById("outside")!.click();
+    expect(open()).toEqual(["file", "recent", "view"]);
+  });
+
+  it("opens a summary's entries natively when they would run past the bottom, and the HTML menu when that fails", async () => {
+    const shown: [HTMLElement, number, number][] = [];
+    let fail = false;
+    remove = installMenuBehaviour(window, async (content, x, y) => {
+      shown.push([content, x, y]);
+      if (fail) throw "no menu";
+    });
+    const view = document.getElementById("view") as HTMLDetailsElement;
+    view.open = false;
+    const summary = view.querySelector("summary")!;
+    const content = view.querySelector("div")!;
+    summary.getBoundingClientRect = () => ({ left: 30, bottom: 500, top: 470, right: 90 }) as DOMRect;
+    Object.defineProperty(content, "scrollHeight", { value: 120 });
+    const height = window.innerHeight;
+    Object.defineProperty(window, "innerHeight", { value: 600, configurable: true });
+    summary.click();
+    expect(shown).toEqual([[content, 30, 500]]);
+    expect(open()).toEqual([]);
+
+    fail = true;
+    summary.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(view.open).toBe(true);
+    Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
+  });
+});

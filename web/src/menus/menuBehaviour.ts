@@ -1,0 +1,144 @@
+// What every disclosure menu of the page shares: how menus close, and where a submenu's
+// fixed panel goes when it opens.
+
+import { closeOpenMenus } from "./closeOpenMenus";
+
+const MARGIN = 4;
+const NATIVE_MARGIN = 10;
+
+export interface Box {
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+export interface Viewport {
+  width: number;
+  height: number;
+}
+
+/**
+ * Where a submenu panel of size w × h goes beside its menu entry r: a style menu drops
+ * below its entry; a window submenu opens to the right when it fits, else to the left.
+ */
+export function placeSubmenu(
+  r: Box,
+  size: { w: number; h: number },
+  view: Viewport,
+  styleMenu: boolean,
+): { left: number; top: number } {
+  const { w, h } = size;
+  const across = styleMenu
+    ? Math.min(r.left, view.width - w - MARGIN)
+    : r.right + w < view.width - MARGIN
+      ? r.right
+      : r.left - w;
+  const down = Math.min(styleMenu ? r.bottom : r.top, view.height - h - MARGIN);
+  return { left: Math.max(MARGIN, across), top: Math.max(MARGIN, down) };
+}
+
+function contentOf(menu: HTMLDetailsElement): HTMLElement | null {
+  return menu.querySelector<HTMLElement>(":scope > div");
+}
+
+function place(menu: HTMLDetailsElement, win: Window): void {
+  const content = contentOf(menu);
+  if (!menu.open || content === null) return;
+  const r = menu.getBoundingClientRect();
+  const { left, top } = placeSubmenu(
+    r,
+    { w: content.offsetWidth, h: content.offsetHeight },
+    { width: win.innerWidth, height: win.innerHeight },
+    menu.classList.contains("style-menu"),
+  );
+  content.style.left = `${left}px`;
+  content.style.top = `${top}px`;
+}
+
+/** Shows a menu's content as a native popup at (x, y); rejects when that fails. */
+export type ShowNativeMenu = (
+  content: HTMLElement,
+  x: number,
+  y: number,
+) => Promise<void>;
+
+/**
+ * A summary click whose panel would run past the window's bottom opens the same entries
+ * as a native menu instead; the HTML menu opens when the native one fails.
+ */
+function nativeInstead(
+  event: MouseEvent,
+  showNative: ShowNativeMenu,
+  win: Window,
+): void {
+  const target = event.target instanceof Element ? event.target : null;
+  const summary = target?.closest("summary");
+  const menu = summary?.parentElement;
+  if (!summary || !(menu instanceof HTMLDetailsElement)) return;
+  const content = contentOf(menu);
+  if (content === null) return;
+  const box = summary.getBoundingClientRect();
+  const wasOpen = menu.open;
+  menu.open = true;
+  const height = content.scrollHeight;
+  menu.open = wasOpen;
+  if (box.bottom + height + NATIVE_MARGIN <= win.innerHeight) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  closeOpenMenus();
+  showNative(content, box.left, box.bottom).catch(() => {
+    menu.open = true;
+  });
+}
+
+/** Installs the shared menu behaviour on a page; answers the operation that removes it. */
+export function installMenuBehaviour(
+  win: Window = window,
+  showNative?: ShowNativeMenu,
+): () => void {
+  const doc = win.document;
+  const closeOthers = (event: Event) => {
+    const target = event.target instanceof Node ? event.target : null;
+    for (const menu of doc.querySelectorAll<HTMLDetailsElement>("details[open]")) {
+      if (target === null || !menu.contains(target)) menu.open = false;
+    }
+  };
+  const clicked = (event: MouseEvent) => {
+    const target = event.target instanceof Element ? event.target : null;
+    const button = target?.closest("button");
+    if (button?.closest("details") && !button.hasAttribute("data-keep-menu"))
+      closeOpenMenus();
+  };
+  const summaryClicked = (event: MouseEvent) => {
+    if (showNative) nativeInstead(event, showNative, win);
+  };
+  const keyDown = (event: KeyboardEvent) => {
+    if (event.key === "Escape") closeOpenMenus();
+  };
+  const toggled = (event: Event) => {
+    const menu = event.target;
+    if (
+      menu instanceof HTMLDetailsElement &&
+      menu.open &&
+      (menu.classList.contains("window-submenu") ||
+        menu.classList.contains("style-menu"))
+    )
+      win.requestAnimationFrame(() => place(menu, win));
+  };
+  doc.addEventListener("pointerdown", closeOthers, true);
+  doc.addEventListener("click", summaryClicked, true);
+  doc.addEventListener("click", clicked);
+  doc.addEventListener("keydown", keyDown);
+  // A toggle event does not bubble; it is seen on its way down.
+  doc.addEventListener("toggle", toggled, true);
+  win.addEventListener("blur", closeOpenMenus);
+  return () => {
+    doc.removeEventListener("pointerdown", closeOthers, true);
+    doc.removeEventListener("click", summaryClicked, true);
+    doc.removeEventListener("click", clicked);
+    doc.removeEventListener("keydown", keyDown);
+    doc.removeEventListener("toggle", toggled, true);
+    win.removeEventListener("blur", closeOpenMenus);
+  };
+}

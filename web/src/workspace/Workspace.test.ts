@@ -1,0 +1,472 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { EditorHandle } from "../editor/EditorHandle";
+import { FakeShellHost } from "../host/fakeShellHost";
+import { setShellHost } from "../host/shell";
+import type { Document, Session } from "../host/types";
+import {
+  CHECKPOINT_FAILED,
+  CHECKPOINT_FAILED_END,
+  DESKTOP_ONLY_FILES,
+  RESTORE_FAILED,
+  SEARCH_RESTORE_FAILED,
+  Workspace,
+} from "./Workspace";
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+function doc(id: string, fields: Partial<Document> = {}): Document {
+  return {
+    id,
+    path: null,
+    name: id,
+    markdown: "",
+    savedMarkdown: "",
+    encoding: "UTF-8",
+    lineEnding: "LF",
+    savedLineEnding: "LF",
+    diskRevision: null,
+    ...fields,
+  };
+}
+
+function fileDoc(id: string, path: string, text = "text"): Document {
+  const name = path.slice(path.lastIndexOf("\\") + 1);
+  return doc(id, { path, name, markdown: text, savedMarkdown: text, diskRevision: "r1" });
+}
+
+let host: FakeShellHost;
+let dialog = false;
+let workspace: Workspace;
+
+function script(handlers: Record<string, Handler>, stored: Session | null = null) {
+  const all: Record<string, Handler> = {
+    restore_session: () => ({ session: stored, epoch: 4 }),
+    load_search_settings: () => null,
+    recent_files: () => [],
+    list_windows: () => [{ label: "main", number: 1, tabs: [], activeId: "" }],
+    take_launch_files: () => [],
+    ...handlers,
+  };
+  host = new FakeShellHost("main");
+  host.answer = async (command, args) =>
+    all[command]?.((args ?? {}) as Record<string, unknown>) ?? null;
+  setShellHost(host);
+}
+
+async function started(
+  handlers: Record<string, Handler> = {},
+  stored: Session | null = null,
+): Promise<Workspace> {
+  script(handlers, stored);
+  workspace = new Workspace({ dialogOpen: () => dialog });
+  await workspace.start();
+  await vi.advanceTimersByTimeAsync(0);
+  return workspace;
+}
+
+function calls(command: string): Record<string, unknown>[] {
+  return host.invokes
+    .filter((c) => c.command === command)
+    .map((c) => c.args as Record<string, unknown>);
+}
+
+/** A registered editor whose text the test sets. */
+function editor(id: string, text = ""): { text: string; handle: EditorHandle } {
+  const typed = {
+    text,
+    handle: {
+      getMarkdown: () => typed.text,
+      prepareSave: async () => undefined,
+      focus: () => undefined,
+      print: async () => undefined,
+    },
+  };
+  workspace.editorReady(id, typed.handle, text, text);
+  return typed;
+}
+
+function state() {
+  return workspace.getState();
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: 0 });
+  dialog = false;
+});
+
+afterEach(() => {
+  workspace?.dispose();
+  setShellHost(null);
+  vi.useRealTimers();
+});
+
+describe("start-up", () => {
+  it.each<[string, Session | null]>([
+    ["no stored session", null],
+    ["a session without documents", { documents: [], activeId: "" }],
+  ])("shows one untitled tab for %s, without writing a checkpoint", async (_, stored) => {
+    await started({}, stored);
+    const [only, ...rest] = state().session.documents;
+    expect(rest).toEqual([]);
+    expect(only).toMatchObject({ name: "Untitled", markdown: "", path: null });
+    expect(state().session.activeId).toBe(only!.id);
+    expect(state()).toMatchObject({ ready: true, epoch: 4, message: "" });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(calls("checkpoint_session")).toEqual([]);
+  });
+
+  it("keeps the stored tabs and activates the first when the stored active id names none", async () => {
+    const stored = { documents: [doc("a"), doc("b")], activeId: "gone", layout: null };
+    await started({}, stored);
+    expect(state().session).toEqual({ documents: stored.documents, activeId: "a" });
+    expect(calls("update_window_tabs")).toEqual([
+      { tabs: [{ id: "a", name: "a" }, { id: "b", name: "b" }], activeId: "a" },
+    ]);
+  });
+
+  it("stays not ready after a failed restore, keeps quiet towards the host and refuses tabs", async () => {
+    await started({
+      restore_session: () => {
+        throw "database is locked";
+      },
+    });
+    expect(state()).toMatchObject({
+      ready: false,
+      message: `${RESTORE_FAILED}database is locked`,
+    });
+    workspace.newTab();
+    await workspace.open();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(state().session.documents).toEqual([]);
+    expect(host.invokes.map((c) => c.command)).toEqual(["restore_session"]);
+  });
+
+  it("falls back to the default search options when they cannot be read", async () => {
+    await started({
+      load_search_settings: () => {
+        throw "no such table";
+      },
+    });
+    expect(state().message).toBe(`${SEARCH_RESTORE_FAILED}no such table`);
+    expect(state().search).toEqual({
+      query: "",
+      replacement: "",
+      matchCase: false,
+      wholeWord: false,
+      wrap: true,
+    });
+    expect(state().ready).toBe(true);
+  });
+});
+
+describe("checkpoints", () => {
+  it("sends one live session for ten quick changes, with the epoch", async () => {
+    await started({}, { documents: [doc("a")], activeId: "a" });
+    const typed = editor("a");
+    await vi.advanceTimersByTimeAsync(500);
+    host.invokes.length = 0;
+    for (let i = 1; i <= 10; i++) {
+      typed.text = `draft ${i}`;
+      workspace.editorEdit();
+      await vi.advanceTimersByTimeAsync(10);
+    }
+    await vi.advanceTimersByTimeAsync(1000);
+    const sent = calls("checkpoint_session");
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ epoch: 4, session: { activeId: "a" } });
+    expect((sent[0]!.session as Session).documents[0]!.markdown).toBe("draft 10");
+  });
+
+  it("shows a failed checkpoint and sends the current text again on the next change", async () => {
+    let fail = true;
+    await started(
+      {
+        checkpoint_session: () => {
+          if (fail) throw "disk I/O error";
+          return null;
+        },
+      },
+      { documents: [doc("a")], activeId: "a" },
+    );
+    const typed = editor("a", "one");
+    await vi.advanceTimersByTimeAsync(200);
+    expect(state().message).toBe(`${CHECKPOINT_FAILED}disk I/O error${CHECKPOINT_FAILED_END}`);
+    fail = false;
+    typed.text = "two";
+    workspace.editorEdit();
+    await vi.advanceTimersByTimeAsync(200);
+    const sent = calls("checkpoint_session");
+    expect(sent).toHaveLength(2);
+    expect((sent[1]!.session as Session).documents[0]!.markdown).toBe("two");
+  });
+
+  it("reports the tabs only when ids, names or the active tab change", async () => {
+    await started({}, { documents: [fileDoc("a", "C:\\a.md"), doc("b")], activeId: "a" });
+    expect(calls("update_window_tabs")).toHaveLength(1);
+    workspace.editorChange("a", "new text", "New text");
+    workspace.editorChange("b", "", "b");
+    expect(calls("update_window_tabs")).toHaveLength(1);
+    workspace.editorChange("b", "Hello", "Hello");
+    workspace.activate("a");
+    workspace.activate("b");
+    const tabs = [{ id: "a", name: "a.md" }, { id: "b", name: "Hello" }];
+    expect(calls("update_window_tabs").slice(1)).toEqual([
+      { tabs, activeId: "a" },
+      { tabs, activeId: "b" },
+    ]);
+  });
+});
+
+describe("opening documents", () => {
+  it("re-activates the open tab for the same file, remembers it, and gives new files fresh ids", async () => {
+    const opened = [
+      fileDoc("", "\\\\?\\C:\\Notes\\PLAN.md", "disk text"),
+      fileDoc("incoming", "C:\\Notes\\new.md"),
+    ];
+    await started(
+      {
+        open_documents: () => opened,
+        recent_files: () => ["C:\\Notes\\new.md"],
+      },
+      { documents: [fileDoc("plan", "c:\\notes\\plan.md", "my edits"), doc("b")], activeId: "b" },
+    );
+    await workspace.open();
+    const { documents, activeId } = state().session;
+    expect(documents.map((d) => d.path)).toEqual([
+      "c:\\notes\\plan.md",
+      null,
+      "C:\\Notes\\new.md",
+    ]);
+    expect(documents[0]!.markdown).toBe("my edits");
+    const added = documents[2]!;
+    expect(added.id).not.toBe("incoming");
+    expect(added.id).toMatch(/^[0-9a-f-]{36}$/);
+    expect(activeId).toBe(added.id);
+    expect(calls("remember_file")).toEqual([
+      { path: "\\\\?\\C:\\Notes\\PLAN.md" },
+      { path: "C:\\Notes\\new.md" },
+    ]);
+    expect(state()).toMatchObject({ recent: ["C:\\Notes\\new.md"], busy: false });
+  });
+
+  it("activates the first copy when one open call brings the same file twice", async () => {
+    await started({
+      open_documents: () => [fileDoc("x", "C:\\a.md"), fileDoc("y", "c:\\A.MD")],
+    });
+    await workspace.open();
+    const files = state().session.documents.filter((d) => d.path);
+    expect(files).toHaveLength(1);
+    expect(state().session.activeId).toBe(files[0]!.id);
+  });
+
+  it("shows the failure of a recent file and leaves the tabs as they were", async () => {
+    await started(
+      {
+        open_recent: () => {
+          throw "Could not open the document: No such file or directory";
+        },
+      },
+      { documents: [doc("a")], activeId: "a" },
+    );
+    await workspace.open("C:\\gone.md");
+    expect(calls("open_recent")).toEqual([{ path: "C:\\gone.md" }]);
+    expect(state().message).toBe("Could not open the document: No such file or directory");
+    expect(state().session.documents.map((d) => d.id)).toEqual(["a"]);
+    expect(state().busy).toBe(false);
+  });
+});
+
+describe("saving", () => {
+  function saveAnswer(args: Record<string, unknown>) {
+    const sent = args.document as Document;
+    return {
+      document: { ...sent, path: "C:\\Docs\\saved.md", name: "saved.md", diskRevision: "r2" },
+      warning: null,
+    };
+  }
+
+  it("marks what was sent as saved, keeps text typed meanwhile, and checkpoints at once", async () => {
+    let release!: () => void;
+    await started(
+      {
+        save_document: (args) =>
+          new Promise((resolve) => {
+            release = () => resolve(saveAnswer(args));
+          }),
+      },
+      { documents: [doc("a")], activeId: "a" },
+    );
+    const typed = editor("a", "");
+    typed.text = "first";
+    workspace.editorChange("a", "first", "first");
+    const saving = workspace.save();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state().busy).toBe(true);
+    expect(calls("save_document")).toEqual([
+      { document: expect.objectContaining({ id: "a", markdown: "first" }), saveAs: false },
+    ]);
+    typed.text = "first and more";
+    workspace.editorChange("a", "first and more", "first and more");
+    host.invokes.length = 0;
+    release();
+    expect(await saving).toBe(true);
+    expect(calls("checkpoint_session")).toHaveLength(1);
+    const tab = state().session.documents[0]!;
+    expect(tab).toMatchObject({
+      path: "C:\\Docs\\saved.md",
+      name: "saved.md",
+      diskRevision: "r2",
+      savedMarkdown: "first",
+      markdown: "first and more",
+      savedLineEnding: "LF",
+    });
+    expect(state().busy).toBe(false);
+  });
+
+  it("answers false and changes nothing when the save dialog is cancelled", async () => {
+    await started({ save_document: () => null }, { documents: [doc("a", { markdown: "x" })], activeId: "a" });
+    const before = state().session;
+    expect(await workspace.save("a", true)).toBe(false);
+    expect(calls("save_document")[0]!.saveAs).toBe(true);
+    expect(state().session).toBe(before);
+  });
+
+  it("shows the host's warning after a save", async () => {
+    await started(
+      {
+        save_document: (args) => ({
+          ...saveAnswer(args),
+          warning: "The file was saved, but recent history could not be updated: full",
+        }),
+      },
+      { documents: [doc("a", { markdown: "x" })], activeId: "a" },
+    );
+    expect(await workspace.save()).toBe(true);
+    expect(state().message).toBe(
+      "The file was saved, but recent history could not be updated: full",
+    );
+  });
+
+  it("keeps the tab unsaved when its images cannot be kept", async () => {
+    await started({}, { documents: [doc("a", { markdown: "x" })], activeId: "a" });
+    const typed = editor("a", "x");
+    typed.handle.prepareSave = () => Promise.reject(new Error("An existing image could not be preserved."));
+    expect(await workspace.save()).toBe(false);
+    expect(calls("save_document")).toEqual([]);
+    expect(state().message).toBe("Error: An existing image could not be preserved.");
+  });
+
+  it("save all stops at the first tab that is not saved", async () => {
+    await started(
+      { save_document: (args) => ((args.document as Document).id === "b" ? null : saveAnswer(args)) },
+      {
+        documents: [
+          doc("a", { markdown: "1" }),
+          doc("clean"),
+          doc("b", { markdown: "2" }),
+          doc("c", { markdown: "3" }),
+        ],
+        activeId: "a",
+      },
+    );
+    await workspace.saveAll();
+    expect(calls("save_document").map((c) => (c.document as Document).id)).toEqual(["a", "b"]);
+  });
+
+  it("is refused without the host", async () => {
+    setShellHost(null);
+    workspace = new Workspace({ dialogOpen: () => false });
+    await workspace.start();
+    expect(await workspace.save()).toBe(false);
+    expect(state().message).toBe(DESKTOP_ONLY_FILES);
+    await workspace.open();
+    expect(state().session.documents).toHaveLength(1);
+    expect(state().label).toBe("preview");
+  });
+});
+
+describe("launch files", () => {
+  it("keeps files taken while a dialog opens and adds them at a later poll", async () => {
+    const launched = fileDoc("l", "C:\\launched.md");
+    let queue = [{ document: launched, error: null }];
+    await started({
+      take_launch_files: () => {
+        // The dialog opens while the host answers.
+        if (queue.length > 0) dialog = true;
+        const taken = queue;
+        queue = [];
+        return taken;
+      },
+    });
+    expect(state().session.documents.map((d) => d.path)).toEqual([null]);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(calls("take_launch_files")).toHaveLength(1);
+    dialog = false;
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(calls("take_launch_files")).toHaveLength(2);
+    expect(state().session.documents.map((d) => d.path)).toEqual([null, "C:\\launched.md"]);
+    expect(state().busy).toBe(false);
+  });
+
+  it("adds what could be read and shows each failure on its own line", async () => {
+    const items = [
+      { document: null, error: "C:\\a.md: permission denied" },
+      { document: fileDoc("", "C:\\ok.md"), error: null },
+      { document: null, error: "C:\\b.md: The document contains invalid UTF-16 text." },
+    ];
+    await started({ take_launch_files: () => items.splice(0) }, { documents: [doc("keep", { markdown: "mine" })], activeId: "keep" });
+    expect(state().session.documents.map((d) => d.path ?? d.id)).toEqual(["keep", "C:\\ok.md"]);
+    expect(state().session.documents[0]!.markdown).toBe("mine");
+    expect(state().message).toBe(
+      "C:\\a.md: permission denied\nC:\\b.md: The document contains invalid UTF-16 text.",
+    );
+  });
+
+  it("polls at once on the open-files event, and stops when the page goes away", async () => {
+    await started();
+    host.dispatch({ event: "quorvane-open-files", target: null, payload: null });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls("take_launch_files")).toHaveLength(2);
+    workspace.dispose();
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(calls("take_launch_files")).toHaveLength(2);
+    expect(host.unlistened.length).toBeGreaterThan(0);
+  });
+});
+
+describe("host events", () => {
+  it("activates only a tab of this window, unless busy", async () => {
+    await started({}, { documents: [doc("a"), doc("b")], activeId: "a" });
+    const send = (id: string) =>
+      host.dispatch({ event: "quorvane-activate-tab", target: null, payload: id });
+    send("elsewhere");
+    expect(state().session.activeId).toBe("a");
+    workspace.setBusy(true);
+    send("b");
+    expect(state().session.activeId).toBe("a");
+    workspace.setBusy(false);
+    send("b");
+    expect(state().session.activeId).toBe("b");
+  });
+
+  it("replaces the window list from any target's broadcast", async () => {
+    await started();
+    const windows = [
+      { label: "main", number: 1, tabs: [], activeId: "" },
+      { label: "quorvane-2", number: 2, tabs: [], activeId: "" },
+    ];
+    host.dispatch({ event: "quorvane-windows", target: "quorvane-2", payload: windows });
+    expect(state().windows).toEqual(windows);
+  });
+
+  it("takes a received session and epoch, dropping the queued checkpoint", async () => {
+    await started({}, { documents: [doc("a")], activeId: "a" });
+    workspace.editorEdit();
+    workspace.update({ busy: true, pendingTransfer: 9 });
+    const session = { documents: [doc("a"), doc("moved")], activeId: "moved", layout: null };
+    host.dispatch({ event: "quorvane-session", target: "main", payload: { session, epoch: 6 } });
+    expect(state()).toMatchObject({ session, epoch: 6, busy: false, pendingTransfer: null });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(calls("checkpoint_session")).toEqual([{ session, epoch: 6 }]);
+  });
+});

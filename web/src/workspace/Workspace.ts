@@ -1,0 +1,419 @@
+import type { Appearance } from "../appearance/normalizeAppearance";
+import type { EditorHandle } from "../editor/EditorHandle";
+import {
+  DEFAULT_SEARCH_OPTIONS,
+  normalizeSearchOptions,
+  type SearchOptions,
+} from "../editor/search/searchOptions";
+import { anyDialogOpen } from "../hooks/dialogKeyboard";
+import { nativeBridge } from "../host/bridge";
+import { displayName, isModified } from "../host/documents";
+import { inHost, windowLabel } from "../host/shell";
+import type {
+  CheckpointArgs,
+  Document,
+  Session,
+  WindowSummary,
+} from "../host/types";
+import { DebouncedWriter } from "./DebouncedWriter";
+import { listOf } from "./listOf";
+import { listenToHost } from "./hostEvents";
+import { LaunchFilePoll } from "./LaunchFilePoll";
+import {
+  addDocuments,
+  appendUntitled,
+  changeLineEnding,
+  changeText,
+  EMPTY_SESSION,
+  liveSession,
+  markSaved,
+  pathsOf,
+  restoredSession,
+  tabInfos,
+  updateDocument,
+} from "./sessionModel";
+
+export const RESTORE_FAILED =
+  "Quorvane could not restore your session. Your recovery data has been kept. ";
+export const SEARCH_RESTORE_FAILED = "Search options could not be restored: ";
+export const SEARCH_SAVE_FAILED = "Search options could not be remembered: ";
+export const CHECKPOINT_FAILED = "Draft recovery could not be updated: ";
+export const CHECKPOINT_FAILED_END = ". Keep Quorvane open and save your files.";
+export const DESKTOP_ONLY_FILES =
+  "Opening and saving files are available in the Windows desktop app.";
+export const PRINT_FAILED = "The print dialog could not be opened: ";
+
+export interface WorkspaceState {
+  label: string;
+  session: Session;
+  epoch: number;
+  windows: WindowSummary[];
+  /** Per-tab spelling switch; a missing id follows the appearance. */
+  spellOverrides: Readonly<Record<string, boolean>>;
+  search: SearchOptions;
+  recent: string[];
+  message: string;
+  ready: boolean;
+  busy: boolean;
+  closing: boolean;
+  /** Token of a transfer this window answered as destination and still waits on. */
+  pendingTransfer: number | null;
+}
+
+export interface WorkspaceOptions {
+  /** Whether a modal dialog is open; the page's `dialog[open]` unless a test says otherwise. */
+  dialogOpen?: () => boolean;
+}
+
+/** The failure as the message line shows it. */
+export function failureText(failure: unknown): string {
+  return String(failure);
+}
+
+/**
+ * One window's page model: its tabs and the hub's view of them, the registered editors,
+ * the two debounced writers and the document actions. One action runs at a time (busy).
+ */
+export class Workspace {
+  readonly editors = new Map<string, EditorHandle>();
+  readonly checkpoints: DebouncedWriter<CheckpointArgs>;
+  readonly searchWriter: DebouncedWriter<SearchOptions>;
+  readonly dialogOpen: () => boolean;
+
+  private state: WorkspaceState;
+  private readonly subscribers = new Set<() => void>();
+  private gone = false;
+  private started = false;
+  private reportedTabs: string | null = null;
+  private poll: LaunchFilePoll | null = null;
+  private stopListening: (() => void) | null = null;
+
+  constructor(options: WorkspaceOptions = {}) {
+    this.dialogOpen = options.dialogOpen ?? (() => anyDialogOpen());
+    this.state = {
+      label: windowLabel(),
+      session: EMPTY_SESSION,
+      epoch: 0,
+      windows: [],
+      spellOverrides: {},
+      search: { ...DEFAULT_SEARCH_OPTIONS },
+      recent: [],
+      message: "",
+      ready: false,
+      busy: false,
+      closing: false,
+      pendingTransfer: null,
+    };
+    this.checkpoints = new DebouncedWriter(
+      (args) => (inHost() ? nativeBridge.checkpoint(args) : Promise.resolve()),
+      () => ({ session: this.liveSession(), epoch: this.state.epoch }),
+      (failure) =>
+        this.report(
+          `${CHECKPOINT_FAILED}${failureText(failure)}${CHECKPOINT_FAILED_END}`,
+        ),
+    );
+    this.searchWriter = new DebouncedWriter(
+      (settings) => nativeBridge.saveSearchSettings(settings),
+      () => this.state.search,
+      (failure) =>
+        this.report(`${SEARCH_SAVE_FAILED}${failureText(failure)}`),
+    );
+  }
+
+  // --- state for the view ---
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.subscribers.add(listener);
+    return () => this.subscribers.delete(listener);
+  };
+
+  readonly getState = (): WorkspaceState => this.state;
+
+  get isGone(): boolean {
+    return this.gone;
+  }
+
+  /** Replaces some fields; later Parts' flows use it for their own flags. */
+  update(patch: Partial<WorkspaceState>): void {
+    if (this.gone) return;
+    this.state = { ...this.state, ...patch };
+    this.reportTabsIfChanged();
+    for (const listener of [...this.subscribers]) listener();
+  }
+
+  // --- the operations other flows build on ---
+
+  setSession(session: Session, schedule = true): void {
+    this.update({ session });
+    if (schedule) this.checkpoints.schedule();
+  }
+
+  liveSession(): Session {
+    return liveSession(this.state.session, this.editors);
+  }
+
+  report(failure: unknown): void {
+    this.update({ message: failureText(failure) });
+  }
+
+  setBusy(busy: boolean): void {
+    this.update({ busy });
+  }
+
+  /** Not busy, not closing and, where asked, ready: the common guard of the actions. */
+  private idle(needReady: boolean): boolean {
+    const { busy, closing, ready } = this.state;
+    return !busy && !closing && (ready || !needReady);
+  }
+
+  // --- start-up and teardown ---
+
+  /** Restores the window's session once; later calls do nothing. */
+  async start(): Promise<void> {
+    if (this.started) return;
+    this.started = true;
+    let answer;
+    try {
+      answer = (await nativeBridge.restore()) ?? { session: null, epoch: 0 };
+    } catch (failure) {
+      if (this.gone) return;
+      // Not ready for good: nothing may overwrite the recovery data that was kept.
+      this.report(`${RESTORE_FAILED}${failureText(failure)}`);
+      return;
+    }
+    if (this.gone) return;
+    this.update({ epoch: answer.epoch });
+    let search: SearchOptions;
+    try {
+      search = normalizeSearchOptions(await nativeBridge.searchSettings());
+    } catch (failure) {
+      this.report(`${SEARCH_RESTORE_FAILED}${failureText(failure)}`);
+      search = normalizeSearchOptions(null);
+    }
+    if (this.gone) return;
+    this.update({ search });
+    this.setSession(restoredSession(answer), false);
+    this.update({ ready: true });
+    this.afterReady();
+    await Promise.all([
+      this.reloadRecent().catch((failure: unknown) => this.report(failure)),
+      nativeBridge.windows().then(
+        (windows) => this.update({ windows: listOf(windows) }),
+        (failure: unknown) => this.report(failure),
+      ),
+    ]);
+  }
+
+  private afterReady(): void {
+    if (!inHost()) return;
+    this.stopListening = listenToHost(this);
+    this.poll = new LaunchFilePoll(this);
+    this.poll.start();
+  }
+
+  /** The page went away: writers and poll stop, listeners are removed, nothing more is shown. */
+  dispose(): void {
+    if (this.gone) return;
+    this.gone = true;
+    this.checkpoints.cancel();
+    this.searchWriter.cancel();
+    this.poll?.stop();
+    this.stopListening?.();
+    this.subscribers.clear();
+  }
+
+  /** Runs one launch-file poll now (the "open files" event). */
+  pollLaunchFiles(): void {
+    void this.poll?.run();
+  }
+
+  private reportTabsIfChanged(): void {
+    const { ready, session } = this.state;
+    if (!ready || !inHost()) return;
+    const tabs = tabInfos(session);
+    const key = JSON.stringify([tabs, session.activeId]);
+    if (key === this.reportedTabs) return;
+    this.reportedTabs = key;
+    nativeBridge
+      .updateTabs(tabs, session.activeId)
+      .catch((failure: unknown) => this.report(failure));
+  }
+
+  // --- tabs ---
+
+  newTab(): void {
+    if (!this.idle(true)) return;
+    this.setSession(appendUntitled(this.state.session));
+  }
+
+  activate(id: string): void {
+    if (!this.idle(false) || !this.hasTab(id)) return;
+    this.setSession({ ...this.state.session, activeId: id });
+    this.editors.get(id)?.focus();
+  }
+
+  hasTab(id: string): boolean {
+    return this.state.session.documents.some((d) => d.id === id);
+  }
+
+  // --- editor callbacks ---
+
+  editorReady(
+    id: string,
+    handle: EditorHandle,
+    markdown: string,
+    savedMarkdown: string,
+  ): () => void {
+    this.editors.set(id, handle);
+    // The editor's own serialisation: a document it only normalised is not modified.
+    this.setSession(
+      updateDocument(this.state.session, id, (d) => ({
+        ...d,
+        markdown,
+        savedMarkdown,
+      })),
+    );
+    return () => {
+      if (this.editors.get(id) === handle) this.editors.delete(id);
+    };
+  }
+
+  editorChange(id: string, markdown: string, suggestedName: string): void {
+    this.setSession(
+      updateDocument(this.state.session, id, (d) =>
+        changeText(d, markdown, suggestedName),
+      ),
+    );
+  }
+
+  editorEdit(): void {
+    this.checkpoints.schedule();
+  }
+
+  lineEndingChange(id: string, lineEnding: string): void {
+    this.setSession(
+      updateDocument(this.state.session, id, (d) =>
+        changeLineEnding(d, lineEnding),
+      ),
+    );
+  }
+
+  searchChange(search: SearchOptions): void {
+    this.update({ search });
+    this.searchWriter.schedule();
+  }
+
+  setSpellOverride(id: string, value?: boolean): void {
+    const { [id]: _, ...rest } = this.state.spellOverrides;
+    this.update({
+      spellOverrides: value === undefined ? rest : { ...rest, [id]: value },
+    });
+  }
+
+  // --- documents ---
+
+  /** Adds the documents and records every path among them as recently opened. */
+  async addDocuments(documents: readonly Document[]): Promise<void> {
+    this.setSession(addDocuments(this.state.session, documents));
+    await Promise.all(pathsOf(documents).map((p) => nativeBridge.remember(p)));
+    await this.reloadRecent();
+  }
+
+  async reloadRecent(): Promise<void> {
+    this.update({ recent: listOf(await nativeBridge.recent()) });
+  }
+
+  async clearRecent(): Promise<void> {
+    try {
+      await nativeBridge.clearRecent();
+      this.update({ recent: [] });
+    } catch (failure) {
+      this.report(failure);
+    }
+  }
+
+  /** With a path, reopens that recent file; without, asks with the open dialog. */
+  async open(path?: string): Promise<void> {
+    if (!this.idle(true)) return;
+    if (!inHost()) {
+      this.report(DESKTOP_ONLY_FILES);
+      return;
+    }
+    this.update({ busy: true, message: "" });
+    try {
+      const documents =
+        path === undefined
+          ? await nativeBridge.open()
+          : [await nativeBridge.openRecent(path)];
+      await this.addDocuments(documents);
+    } catch (failure) {
+      this.report(failure);
+    } finally {
+      this.setBusy(false);
+    }
+  }
+
+  /** Answers true only when the tab was written to a file. */
+  async save(id = this.state.session.activeId, saveAs = false): Promise<boolean> {
+    if (!this.idle(false)) return false;
+    if (!inHost()) {
+      this.report(DESKTOP_ONLY_FILES);
+      return false;
+    }
+    if (!this.hasTab(id)) return false;
+    this.update({ busy: true, message: "" });
+    try {
+      await this.editors.get(id)?.prepareSave();
+      const sent = this.liveSession().documents.find((d) => d.id === id);
+      if (sent === undefined) return false;
+      const answer = await nativeBridge.save(sent, saveAs);
+      if (answer === null) return false;
+      this.setSession(
+        updateDocument(this.state.session, id, (d) =>
+          markSaved(d, sent, answer.document),
+        ),
+      );
+      await this.checkpoints.flush();
+      await this.reloadRecent();
+      if (answer.warning) this.report(answer.warning);
+      return true;
+    } catch (failure) {
+      this.report(failure);
+      return false;
+    } finally {
+      this.setBusy(false);
+    }
+  }
+
+  /** Saves the modified tabs in order; stops at the first that is not saved. */
+  async saveAll(): Promise<void> {
+    for (const document of this.liveSession().documents) {
+      if (!isModified(document)) continue;
+      if (!(await this.save(document.id))) return;
+    }
+  }
+
+  async print(appearance: Appearance): Promise<void> {
+    if (!this.idle(true) || this.dialogOpen()) return;
+    const { session } = this.state;
+    const document = session.documents.find((d) => d.id === session.activeId);
+    const editor = this.editors.get(session.activeId);
+    if (document === undefined || editor === undefined) return;
+    this.update({ busy: true, message: "" });
+    try {
+      await editor.print(
+        {
+          family: appearance.fontFamily,
+          size: appearance.fontSize,
+          style: appearance.fontStyle,
+          page: appearance.printPage,
+        },
+        displayName(document),
+      );
+    } catch (failure) {
+      this.report(`${PRINT_FAILED}${failureText(failure)}`);
+    } finally {
+      this.setBusy(false);
+    }
+  }
+}

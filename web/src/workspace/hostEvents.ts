@@ -1,0 +1,94 @@
+import { listen, listenAny, type Unlisten } from "../host/shell";
+import type { SessionEpoch, WindowSummary } from "../host/types";
+import type { Workspace } from "./Workspace";
+
+export interface HostEventReaction {
+  event: string;
+  /** Listen whatever the target, not only to this window's and every window's events. */
+  anyTarget?: boolean;
+  react: (workspace: Workspace, payload: unknown) => void;
+}
+
+function isSessionEpoch(value: unknown): value is SessionEpoch {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    typeof (value as SessionEpoch).epoch === "number"
+  );
+}
+
+export const HOST_EVENT_REACTIONS: readonly HostEventReaction[] = [
+  {
+    // Sent to every window: only the page holding the tab acts.
+    event: "quorvane-activate-tab",
+    react: (workspace, id) => {
+      const { busy, closing } = workspace.getState();
+      if (busy || closing || typeof id !== "string") return;
+      if (workspace.hasTab(id)) workspace.activate(id);
+    },
+  },
+  {
+    event: "quorvane-windows",
+    anyTarget: true,
+    react: (workspace, windows) => {
+      if (Array.isArray(windows))
+        workspace.update({ windows: windows as WindowSummary[] });
+    },
+  },
+  {
+    event: "quorvane-open-files",
+    react: (workspace) => workspace.pollLaunchFiles(),
+  },
+  {
+    // The hub's merged session after a transfer; older checkpoints are stale now.
+    event: "quorvane-session",
+    react: (workspace, payload) => {
+      if (!isSessionEpoch(payload)) return;
+      workspace.checkpoints.cancel();
+      workspace.update({ epoch: payload.epoch });
+      if (payload.session) workspace.setSession(payload.session);
+      workspace.update({ pendingTransfer: null, busy: false });
+    },
+  },
+  {
+    event: "quorvane-transfer-cancelled",
+    react: (workspace, token) => {
+      if (token !== workspace.getState().pendingTransfer) return;
+      workspace.update({ pendingTransfer: null, busy: false });
+    },
+  },
+];
+
+/**
+ * Registers the reactions and the window's own resize notice; answers the operation that
+ * removes them all. A registration that completes after removal is undone at once.
+ */
+export function listenToHost(
+  workspace: Workspace,
+  reactions: readonly HostEventReaction[] = HOST_EVENT_REACTIONS,
+): () => void {
+  let removed = false;
+  const registered: Unlisten[] = [];
+  for (const { event, anyTarget, react } of reactions) {
+    const subscribe = anyTarget ? listenAny : listen;
+    subscribe(event, (received) => react(workspace, received.payload)).then(
+      (unlisten) => {
+        if (removed) unlisten();
+        else registered.push(unlisten);
+      },
+      (failure: unknown) => {
+        if (!removed) workspace.report(failure);
+      },
+    );
+  }
+  // The checkpoint stores the window's placement, so a new size is worth a checkpoint.
+  const resized = () => {
+    if (!workspace.getState().closing) workspace.checkpoints.schedule();
+  };
+  window.addEventListener("resize", resized);
+  return () => {
+    removed = true;
+    window.removeEventListener("resize", resized);
+    for (const unlisten of registered.splice(0)) unlisten();
+  };
+}

@@ -1,0 +1,179 @@
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Document } from "../../src/host/types";
+import { installFakeHost, type FakeHost } from "./fakeHost";
+import { usePageSession } from "./pageSession";
+
+const session = usePageSession();
+
+const ONE_WINDOW = { ok: [{ label: "main", number: 1, tabs: [], activeId: "" }] };
+
+function file(id: string, path: string, markdown: string): Document {
+  return {
+    id,
+    path,
+    name: path.slice(path.lastIndexOf("/") + 1),
+    markdown,
+    savedMarkdown: markdown,
+    encoding: "UTF-8",
+    lineEnding: "LF",
+    savedLineEnding: "LF",
+    diskRevision: "r1",
+  };
+}
+
+const tabTexts = (page: Page) =>
+  page.locator('.document-tab [role="tab"]').allTextContents();
+const activePanel = (page: Page) =>
+  page.locator('section[role="tabpanel"]:not([hidden])');
+const messageLine = (page: Page) =>
+  page.locator(".document-message span").textContent();
+
+async function commandsAfter(host: FakeHost, index: number): Promise<string[]> {
+  return (await host.calls()).filter((c) => c.index > index).map((c) => c.command);
+}
+
+describe("the workspace on a scripted host", () => {
+  it("opens, re-activates, edits and saves a file, and adds a tab", async () => {
+    const { page } = session;
+    const plan = file("host-id", "/notes/Plan.md", "# Plan\n\nFirst step\n");
+    const host = await installFakeHost(page, {
+      answers: {
+        restore_session: { ok: { session: null, epoch: 2 } },
+        list_windows: ONE_WINDOW,
+        take_launch_files: { ok: [] },
+        open_documents: [{ ok: [plan] }, { ok: [{ ...plan, path: "/NOTES/plan.md" }] }],
+        recent_files: [{ ok: [] }, { ok: ["/notes/Plan.md"] }],
+        save_document: {
+          ok: { document: { ...plan, diskRevision: "r2" }, warning: null },
+        },
+      },
+    });
+    await page.goto(session.url);
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled"]);
+    expect((await host.calls("restore_session")).map((c) => c.args)).toEqual([{}]);
+
+    await activePanel(page).locator(".ProseMirror").waitFor();
+    await page.keyboard.press("Control+o");
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
+    const ids = await page
+      .locator(".document-tab")
+      .evaluateAll((tabs) => tabs.map((t) => (t as HTMLElement).dataset.tabId));
+    expect(ids[1]).not.toBe("host-id");
+    await expect
+      .poll(() => activePanel(page).locator(".ProseMirror").textContent())
+      .toContain("First step");
+
+    // The same file under another spelling of its path only comes to the front.
+    await page.locator('.document-tab [role="tab"]').first().click();
+    await page.keyboard.press("Control+o");
+    await expect
+      .poll(() => page.locator(".document-tab.active").getAttribute("data-tab-id"))
+      .toBe(ids[1]);
+    expect(await tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
+    expect((await host.calls("remember_file")).map((c) => c.args)).toEqual([
+      { path: "/notes/Plan.md" },
+      { path: "/NOTES/plan.md" },
+    ]);
+
+    const editor = activePanel(page).locator(".ProseMirror");
+    await editor.click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" done");
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md ●"]);
+
+    const before = (await host.calls()).length - 1;
+    await page.keyboard.press("Control+s");
+    const [save] = await host.waitForCalls("save_document");
+    const sent = (save!.args as { document: Document; saveAs: boolean });
+    expect(sent.saveAs).toBe(false);
+    expect(sent.document).toMatchObject({ id: ids[1], path: "/notes/Plan.md" });
+    expect(sent.document.markdown).toContain("First step done");
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
+    // The checkpoint goes out at once after the save, carrying the saved state.
+    const after = await commandsAfter(host, save!.index);
+    expect(after.slice(0, 2)).toEqual(["checkpoint_session", "recent_files"]);
+    const [checkpoint] = (await host.calls("checkpoint_session")).filter((c) => c.index > before);
+    const stored = (checkpoint!.args as { session: { documents: Document[] }; epoch: number });
+    expect(stored.epoch).toBe(2);
+    expect(stored.session.documents[1]).toMatchObject({
+      savedMarkdown: sent.document.markdown,
+      diskRevision: "r2",
+    });
+
+    await page.getByRole("button", { name: "New tab" }).first().click();
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md", "Untitled"]);
+    await page.locator(".file-menu > summary").click();
+    await page.locator(".file-menu .window-submenu > summary").click();
+    await expect
+      .poll(() => page.locator(".recent-list button").allTextContents())
+      .toEqual(["Plan.md"]);
+    // The submenu panel opens beside its entry, inside the window.
+    const [entry, panel] = await Promise.all([
+      page.locator(".file-menu .window-submenu > summary").boundingBox(),
+      page.locator(".file-menu .window-submenu > div").boundingBox(),
+    ]);
+    expect(panel!.x).toBeCloseTo(entry!.x + entry!.width, 0);
+    expect(panel!.y).toBeCloseTo(entry!.y, 0);
+  });
+
+  it("shows a file that cannot be read in the message line and leaves the other tabs alone", async () => {
+    const { page } = session;
+    const notes = file("notes", "/notes/notes.md", "My own notes\n");
+    const fresh = file("ignored", "/notes/fresh.md", "Fresh text\n");
+    const host = await installFakeHost(page, {
+      answers: {
+        restore_session: {
+          ok: { session: { documents: [notes], activeId: "notes", layout: null }, epoch: 0 },
+        },
+        recent_files: { ok: ["/notes/gone.md"] },
+        list_windows: ONE_WINDOW,
+        take_launch_files: [
+          { ok: [] },
+          {
+            ok: [
+              { document: null, error: "/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed." },
+              { document: fresh, error: null },
+            ],
+          },
+          { ok: [] },
+        ],
+        open_recent: { fail: "Could not open the document: No such file or directory (os error 2)" },
+      },
+    });
+    await page.goto(session.url);
+    await expect.poll(() => tabTexts(page)).toEqual(["notes.md"]);
+    await host.waitForCalls("take_launch_files");
+    await host.emit("quorvane-open-files", null);
+    await expect.poll(() => tabTexts(page)).toEqual(["notes.md", "fresh.md"]);
+    expect(await messageLine(page)).toBe(
+      "/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed.",
+    );
+
+    await page.getByRole("button", { name: "Dismiss message" }).click();
+    await page.locator(".file-menu > summary").click();
+    await page.locator(".file-menu .window-submenu > summary").click();
+    await page.locator(".recent-list button", { hasText: "gone.md" }).click();
+    await expect
+      .poll(() => messageLine(page))
+      .toBe("Could not open the document: No such file or directory (os error 2)");
+    expect(await tabTexts(page)).toEqual(["notes.md", "fresh.md"]);
+    await page.locator('.document-tab [role="tab"]').first().click();
+    await expect
+      .poll(() => activePanel(page).locator(".ProseMirror").textContent())
+      .toBe("My own notes");
+    expect(await page.locator(".quorvane-app").getAttribute("aria-busy")).toBe("false");
+  });
+
+  it("runs in a plain browser with one untitled tab and says where files open", async () => {
+    const { page } = session;
+    await page.goto(session.url);
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled"]);
+    expect(await page.locator(".window-number").count()).toBe(0);
+    await activePanel(page).locator(".ProseMirror").waitFor();
+    await page.keyboard.press("Control+s");
+    await expect
+      .poll(() => messageLine(page))
+      .toBe("Opening and saving files are available in the Windows desktop app.");
+  });
+});
