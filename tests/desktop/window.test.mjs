@@ -18,9 +18,10 @@ after(async () => {
   home?.remove();
 });
 
-test('the main window is 1100 x 800, titled Quorvane, without native decorations', async () => {
-  const window = findWindow('Quorvane');
-  assert.ok(window, 'no window titled Quorvane');
+test('the main window is 1100 x 800, titled by its page, without native decorations', async () => {
+  await session.waitFor("document.title === 'Untitled.md — Quorvane'");
+  const window = findWindow('Untitled.md — Quorvane');
+  assert.ok(window, 'no window titled by the page');
   assert.equal(window.width, 1100);
   assert.equal(window.height, 800);
   const hints = execFileSync('xprop', ['-id', window.id, '_MOTIF_WM_HINTS'], { encoding: 'utf8' });
@@ -29,7 +30,7 @@ test('the main window is 1100 x 800, titled Quorvane, without native decorations
 });
 
 test('the embedded page is drawn', async () => {
-  const window = findWindow('Quorvane');
+  const window = findWindow('Untitled.md — Quorvane');
   await session.waitFor('!document.getElementById("frame-tb-bootstrap")');
   const shot = join(home.root, 'window.png');
   // The web view draws through the compositor: read the screen where the window is.
@@ -74,10 +75,4 @@ test('the page invokes the host and gets exactly its answer', async () => {
 test('a host command answers through the dispatch', async () => {
   const answer = await session.invoke('open_recent', {});
   assert.deepEqual(answer, { err: 'invalid args `path` for command `open_recent`: command open_recent missing required key path' });
-});
-
-test('the page proves the bridge from its own button', async () => {
-  await session.execute('document.querySelector("button").click();');
-  await session.waitFor('document.getElementById("bridge-answer") && document.getElementById("bridge-answer").textContent.length > 0');
-  assert.equal(await session.execute('return document.getElementById("bridge-answer").textContent;'), '0.1.0');
 });

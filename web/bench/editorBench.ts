@@ -3,10 +3,16 @@
 // Run on demand: npm run bench:editor [-- sizes in KiB, e.g. 100 1024 5120]
 import { chromium } from "playwright-core";
 import { servePage } from "../tests/e2e/servePage";
-import { buildEditorHarness } from "../tests/e2e/editor/buildHarness";
+import {
+  buildEditorHarness,
+  removeEditorHarness,
+} from "../tests/e2e/editor/buildHarness";
 import { generateMarkdown } from "./generateMarkdown";
 
-const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const sizes = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 const KIB = sizes.length > 0 ? sizes : [100, 1024, 5120];
 const KEYSTROKES = 25;
 
@@ -21,24 +27,35 @@ const browser = await chromium.launch({
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
 });
 try {
-  console.log("size\tready ms\tfirst frame ms\tkeystroke median ms\tkeystroke max ms");
+  console.log(
+    "size\tready ms\tfirst frame ms\tkeystroke median ms\tkeystroke max ms",
+  );
   for (const kib of KIB) {
     const markdown = generateMarkdown(kib * 1024);
-    const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+    const page = await browser.newPage({
+      viewport: { width: 1100, height: 800 },
+    });
     await page.addInitScript((text) => {
       window.__EDITOR_HARNESS__ = { documents: [{ markdown: text }] };
     }, markdown);
     await page.goto(server.url);
-    await page.waitForFunction(() => (window.__editorRecord?.ready.length ?? 0) >= 1, null, {
-      timeout: 600_000,
-    });
+    await page.waitForFunction(
+      () => (window.__editorRecord?.ready.length ?? 0) >= 1,
+      null,
+      {
+        timeout: 600_000,
+      },
+    );
     const ready = await page.evaluate(async () => {
       const record = window.__editorRecord!;
       const readyAt = record.ready[0]!.at;
       const framed = await new Promise<number>((resolve) =>
         requestAnimationFrame(() => resolve(performance.now())),
       );
-      return { ready: readyAt - record.mountedAt, frame: framed - record.mountedAt };
+      return {
+        ready: readyAt - record.mountedAt,
+        frame: framed - record.mountedAt,
+      };
     });
     await page.keyboard.press("Control+End");
     await page.waitForTimeout(1000);
@@ -74,4 +91,5 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  removeEditorHarness();
 }

@@ -15,7 +15,6 @@ const kib = Number(process.argv[2] ?? 1024);
 // A third argument picks variants by index, e.g. "0,8".
 const only = process.argv[3]?.split(",").map(Number);
 const outDir = mkdtempSync(join(tmpdir(), "quorvane-feature-bench-"));
-process.on("exit", () => rmSync(outDir, { recursive: true, force: true }));
 await build({
   configFile: fileURLToPath(new URL("../vite.config.ts", import.meta.url)),
   root: fileURLToPath(new URL("./featureHarness", import.meta.url)),
@@ -25,7 +24,9 @@ await build({
     emptyOutDir: true,
     minify: false,
     rolldownOptions: {
-      input: fileURLToPath(new URL("./featureHarness/index.html", import.meta.url)),
+      input: fileURLToPath(
+        new URL("./featureHarness/index.html", import.meta.url),
+      ),
     },
   },
 });
@@ -49,19 +50,42 @@ const VARIANTS: [string, string[], Styles][] = [
   ],
   [
     "no features at all",
-    ["code-mirror", "list-item", "table", "link-tooltip", "cursor", "placeholder"],
+    [
+      "code-mirror",
+      "list-item",
+      "table",
+      "link-tooltip",
+      "cursor",
+      "placeholder",
+    ],
     { package: true, app: true },
   ],
 ];
 
-async function measure(browser: Browser, url: string, markdown: string, off: string[], styles: Styles) {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
-  await page.addInitScript((value) => {
-    window.__FEATURE_BENCH__ = value;
-  }, { markdown, off, styles });
+async function measure(
+  browser: Browser,
+  url: string,
+  markdown: string,
+  off: string[],
+  styles: Styles,
+) {
+  const page = await browser.newPage({
+    viewport: { width: 1100, height: 800 },
+  });
+  await page.addInitScript(
+    (value) => {
+      window.__FEATURE_BENCH__ = value;
+    },
+    { markdown, off, styles },
+  );
   await page.goto(url);
-  await page.waitForFunction(() => window.__benchReady !== undefined, null, { timeout: 600_000 });
-  const ready = await page.evaluate(() => window.__benchReady!.ready - window.__benchReady!.start);
+  await page.waitForFunction(() => window.__benchReady !== undefined, null, {
+    timeout: 600_000,
+  });
+  const { ready, parse, serialize } = await page.evaluate(() => {
+    const r = window.__benchReady!;
+    return { ready: r.ready - r.start, parse: r.parse, serialize: r.serialize };
+  });
   await page.keyboard.press("Control+End");
   await page.waitForTimeout(800);
   await page.evaluate(() => {
@@ -84,7 +108,9 @@ async function measure(browser: Browser, url: string, markdown: string, off: str
     await page.waitForTimeout(40);
   }
   await page.waitForTimeout(500);
-  const times = await page.evaluate(() => (window as unknown as { __keyTimes: number[] }).__keyTimes);
+  const times = await page.evaluate(
+    () => (window as unknown as { __keyTimes: number[] }).__keyTimes,
+  );
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Profiler.enable");
   await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
@@ -96,11 +122,20 @@ async function measure(browser: Browser, url: string, markdown: string, off: str
   const { profile } = (await cdp.send("Profiler.stop")) as { profile: Profile };
   await page.close();
   const sorted = [...times].sort((a, b) => a - b);
-  return { ready, keystroke: sorted[Math.floor(sorted.length / 2)] ?? NaN, top: topSelf(profile) };
+  return {
+    ready,
+    parse,
+    serialize,
+    keystroke: sorted[Math.floor(sorted.length / 2)] ?? NaN,
+    top: topSelf(profile),
+  };
 }
 
 interface Profile {
-  nodes: { id: number; callFrame: { functionName: string; lineNumber: number } }[];
+  nodes: {
+    id: number;
+    callFrame: { functionName: string; lineNumber: number };
+  }[];
   samples: number[];
   timeDeltas: number[];
 }
@@ -108,7 +143,9 @@ interface Profile {
 // The five functions with the most self time, per keystroke.
 function topSelf(profile: Profile): string {
   const self = new Map<number, number>();
-  profile.samples.forEach((id, i) => self.set(id, (self.get(id) ?? 0) + (profile.timeDeltas[i] ?? 0)));
+  profile.samples.forEach((id, i) =>
+    self.set(id, (self.get(id) ?? 0) + (profile.timeDeltas[i] ?? 0)),
+  );
   const byName = new Map<string, number>();
   for (const node of profile.nodes) {
     const name = node.callFrame.functionName || "(anonymous)";
@@ -129,13 +166,18 @@ const browser = await chromium.launch({
 });
 try {
   const markdown = generateMarkdown(kib * 1024);
-  console.log(`${kib} KiB\tready ms\tkeystroke median ms\ttop self time per keystroke (ms)`);
+  console.log(
+    `${kib} KiB\tready ms\tparse ms\tserialise ms\tkeystroke median ms\ttop self time per keystroke (ms)`,
+  );
   for (const [index, [name, off, styles]] of VARIANTS.entries()) {
     if (only !== undefined && !only.includes(index)) continue;
-    const { ready, keystroke, top } = await measure(browser, server.url, markdown, off, styles);
-    console.log(`${name}\t${ready.toFixed(0)}\t${keystroke.toFixed(1)}\t${top}`);
+    const r = await measure(browser, server.url, markdown, off, styles);
+    console.log(
+      `${name}\t${r.ready.toFixed(0)}\t${r.parse.toFixed(0)}\t${r.serialize.toFixed(0)}\t${r.keystroke.toFixed(1)}\t${r.top}`,
+    );
   }
 } finally {
   await browser.close();
   await server.close();
+  rmSync(outDir, { recursive: true, force: true });
 }

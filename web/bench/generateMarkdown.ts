@@ -7,7 +7,8 @@ const WORDS =
 
 function sentence(seed: number, length: number): string {
   const words: string[] = [];
-  for (let i = 0; i < length; i++) words.push(WORDS[(seed * 7 + i * 13) % WORDS.length]!);
+  for (let i = 0; i < length; i++)
+    words.push(WORDS[(seed * 7 + i * 13) % WORDS.length]!);
   return words.join(" ");
 }
 

@@ -588,7 +588,19 @@ class GtkShell final : public Shell {
 
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     auto* window = static_cast<Window*>(data);
+    auto before = window->shell->geometry(window->label);
     window->shell->refresh_geometry(*window, widget);
+    auto after = window->shell->geometry(window->label);
+    // The page hears of its window's moves and new sizes, as the window system reports them.
+    if (before && after) {
+      if (before->x != after->x || before->y != after->y)
+        window->shell->run_script(*window, event_script("kesti://move", window->label,
+                                                        Json{{"x", after->x}, {"y", after->y}}.dump()));
+      if (before->width != after->width || before->height != after->height)
+        window->shell->run_script(
+            *window, event_script("kesti://resize", window->label,
+                                  Json{{"width", after->width}, {"height", after->height}}.dump()));
+    }
     if (window->shell->window_event_handler_)
       window->shell->window_event_handler_({window->label, WindowEventKind::moved});
     return FALSE;

@@ -1,7 +1,7 @@
 // The editor package alone, with chosen features and style sheets, to find which of
 // them costs the time (bench only; the program's editor is built in src/editor).
 import { Crepe } from "@milkdown/crepe";
-import { editorViewCtx } from "@milkdown/kit/core";
+import { editorViewCtx, parserCtx, serializerCtx } from "@milkdown/kit/core";
 
 interface FeatureBench {
   markdown: string;
@@ -13,7 +13,12 @@ interface FeatureBench {
 declare global {
   interface Window {
     __FEATURE_BENCH__?: FeatureBench;
-    __benchReady?: { start: number; ready: number };
+    __benchReady?: {
+      start: number;
+      ready: number;
+      parse: number;
+      serialize: number;
+    };
   }
 }
 
@@ -51,4 +56,13 @@ const crepe = new Crepe({
 });
 await crepe.create();
 crepe.editor.action((ctx) => ctx.get(editorViewCtx).focus());
-window.__benchReady = { start, ready: performance.now() };
+const ready = performance.now();
+// The library's own Markdown steps, timed alone on the same text.
+const steps = crepe.editor.action((ctx) => {
+  const t0 = performance.now();
+  const doc = ctx.get(parserCtx)(input.markdown);
+  const t1 = performance.now();
+  ctx.get(serializerCtx)(doc);
+  return { parse: t1 - t0, serialize: performance.now() - t1 };
+});
+window.__benchReady = { start, ready, ...steps };

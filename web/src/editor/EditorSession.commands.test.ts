@@ -2,7 +2,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import { CODE_BLOCK_IN_CELLS_MESSAGE } from "./commands/codeBlockToggle";
 import type { TableCommand } from "./commands/tableCommands";
 import type { FormatAction } from "./EditorSession";
-import { closeFixture, openFixture, type Fixture } from "./testing/sessionFixture";
+import {
+  closeFixture,
+  openFixture,
+  type Fixture,
+} from "./testing/sessionFixture";
 
 let fixture: Fixture | undefined;
 afterEach(async () => {
@@ -21,28 +25,108 @@ async function after(
 
 describe("block commands", () => {
   it.each<[string, string, (f: Fixture) => unknown, string]>([
-    ["Body on a code block keeps its line feed", "```\none‸\ntwo\n```\n", (f) => f.session.setLevel(0), "one\ntwo\n"],
-    ["Body lifts out of a quote", "> q‸uote\n", (f) => f.session.setLevel(0), "quote\n"],
-    ["Heading 2 on two paragraphs", "⟦a\n\nb⟧\n", (f) => f.session.setLevel(2), "## a\n\n## b\n"],
-    ["code block from two paragraphs", "⟦one\n\ntwo⟧\n", (f) => f.session.run("codeBlock"), "```\none\ntwo\n```\n"],
-    ["code block toggled back is one paragraph", "```\none\ntw‸o\n```\n", (f) => f.session.run("codeBlock"), "one\ntwo\n"],
-    ["code block keeps the language it leaves", "```js\nx‸\n```\n\nafter\n", (f) => f.session.run("codeBlock"), "x\n\nafter\n"],
+    [
+      "Body on a code block keeps its line feed",
+      "```\none‸\ntwo\n```\n",
+      (f) => f.session.setLevel(0),
+      "one\ntwo\n",
+    ],
+    [
+      "Body lifts out of a quote",
+      "> q‸uote\n",
+      (f) => f.session.setLevel(0),
+      "quote\n",
+    ],
+    [
+      "Heading 2 on two paragraphs",
+      "⟦a\n\nb⟧\n",
+      (f) => f.session.setLevel(2),
+      "## a\n\n## b\n",
+    ],
+    [
+      "code block from two paragraphs",
+      "⟦one\n\ntwo⟧\n",
+      (f) => f.session.run("codeBlock"),
+      "```\none\ntwo\n```\n",
+    ],
+    [
+      "code block toggled back is one paragraph",
+      "```\none\ntw‸o\n```\n",
+      (f) => f.session.run("codeBlock"),
+      "one\ntwo\n",
+    ],
+    [
+      "code block keeps the language it leaves",
+      "```js\nx‸\n```\n\nafter\n",
+      (f) => f.session.run("codeBlock"),
+      "x\n\nafter\n",
+    ],
     [
       "a selection ending at a block start leaves that block out",
       "⟦one\n\n⟧two\n",
       (f) => f.session.run("codeBlock"),
       "```\none\n```\n\ntwo\n",
     ],
-    ["code block from a hard-broken paragraph", "a‸\\\nb\n", (f) => f.session.run("codeBlock"), "```\na\nb\n```\n"],
-    ["code block from a list item", "* it‸em\n", (f) => f.session.run("codeBlock"), "```\nitem\n```\n"],
-    ["bullet button in a bullet list removes it", "* a‸\n* b\n", (f) => f.session.run("list"), "a\n\n* b\n"],
-    ["numbered list in a bullet list switches it", "* a‸\n* b\n", (f) => f.session.run("ordered"), "1. a\n2. b\n"],
-    ["bullet list in a numbered list switches it", "3. a‸\n4. b\n", (f) => f.session.run("list"), "* a\n* b\n"],
-    ["numbered list in a numbered list removes it", "1. a\n2. b‸\n", (f) => f.session.run("ordered"), "1. a\n\nb\n"],
-    ["bullet list wraps a paragraph", "pa‸ra\n", (f) => f.session.run("list"), "* para\n"],
-    ["clear formatting removes marks and links", "⟦**b** *i* ~~s~~ `c` [l](https://x.io)⟧\n", (f) => f.session.run("clear"), "b i s c l\n"],
-    ["clear formatting turns headings into paragraphs", "## ⟦**x**⟧\n", (f) => f.session.run("clear"), "x\n"],
-    ["clear formatting with no selection keeps the text", "**bo‸ld**\n", (f) => f.session.run("clear"), "**bold**\n"],
+    [
+      "code block from a hard-broken paragraph",
+      "a‸\\\nb\n",
+      (f) => f.session.run("codeBlock"),
+      "```\na\nb\n```\n",
+    ],
+    [
+      "code block from a list item",
+      "* it‸em\n",
+      (f) => f.session.run("codeBlock"),
+      "```\nitem\n```\n",
+    ],
+    [
+      "bullet button in a bullet list removes it",
+      "* a‸\n* b\n",
+      (f) => f.session.run("list"),
+      "a\n\n* b\n",
+    ],
+    [
+      "numbered list in a bullet list switches it",
+      "* a‸\n* b\n",
+      (f) => f.session.run("ordered"),
+      "1. a\n2. b\n",
+    ],
+    [
+      "bullet list in a numbered list switches it",
+      "3. a‸\n4. b\n",
+      (f) => f.session.run("list"),
+      "* a\n* b\n",
+    ],
+    [
+      "numbered list in a numbered list removes it",
+      "1. a\n2. b‸\n",
+      (f) => f.session.run("ordered"),
+      "1. a\n\nb\n",
+    ],
+    [
+      "bullet list wraps a paragraph",
+      "pa‸ra\n",
+      (f) => f.session.run("list"),
+      "* para\n",
+    ],
+    [
+      "clear formatting removes marks and links",
+      "⟦**b** *i* ~~s~~ `c` [l](https://x.io)⟧\n",
+      (f) => f.session.run("clear"),
+      "b i s c l\n",
+    ],
+    [
+      "clear formatting turns headings into paragraphs",
+      "## ⟦**x**⟧\n",
+      (f) => f.session.run("clear"),
+      "x\n",
+    ],
+    [
+      "clear formatting with no selection keeps the text",
+      "**bo‸ld**\n",
+      (f) => f.session.run("clear"),
+      "**bold**\n",
+    ],
   ])("%s", async (_name, before, act, expected) => {
     expect(await after(before, act)).toBe(expected);
   });
@@ -119,7 +203,11 @@ describe("table commands", () => {
   const aligned = "| h1 | h2 |\n| :- | -: |\n";
   it.each<[TableCommand, string, string]>([
     ["row", `${aligned}| a‸ | b |\n`, `${aligned}| a  |  b |\n|    |    |\n`],
-    ["rowBefore", `${aligned}| a‸ | b |\n`, `${aligned}|    |    |\n| a  |  b |\n`],
+    [
+      "rowBefore",
+      `${aligned}| a‸ | b |\n`,
+      `${aligned}|    |    |\n| a  |  b |\n`,
+    ],
     [
       "rowBefore",
       "| h1‸ | h2 |\n| :- | -: |\n| a | b |\n",
@@ -141,9 +229,17 @@ describe("table commands", () => {
       `${aligned}| a | b‸ |\n`,
       "| h1 |    | h2 |\n| :- | -: | -: |\n| a  |    |  b |\n",
     ],
-    ["removeColumn", "| h1 | h2‸ |\n| :- | -: |\n| a | b |\n", "| h1 |\n| :- |\n| a  |\n"],
+    [
+      "removeColumn",
+      "| h1 | h2‸ |\n| :- | -: |\n| a | b |\n",
+      "| h1 |\n| :- |\n| a  |\n",
+    ],
     ["removeColumn", "| o‸nly |\n| - |\n| x |\n\nafter\n", "<br />\n\nafter\n"],
-    ["removeTable", "before\n\n| h1 | h2 |\n| - | - |\n| a‸ | b |\n", "before\n\n<br />\n"],
+    [
+      "removeTable",
+      "before\n\n| h1 | h2 |\n| - | - |\n| a‸ | b |\n",
+      "before\n\n<br />\n",
+    ],
   ])("%s", async (command, before, expected) => {
     expect(await after(before, (f) => f.session.table(command))).toBe(expected);
   });
@@ -173,7 +269,9 @@ describe("table commands", () => {
     session.table("selectRow");
     expect(selected()).toBe("a|b");
     session.table("selectTable");
-    expect(session.view.state.selection.toJSON()).toMatchObject({ type: "node" });
+    expect(session.view.state.selection.toJSON()).toMatchObject({
+      type: "node",
+    });
   });
 
   it("does not apply outside a table", async () => {
@@ -200,6 +298,8 @@ describe("inserting a table", () => {
     fixture.session.insertTable(3, 3);
     fixture.session.insertText("H");
     expect(fixture.session.inTable()).toBe(true);
-    expect(fixture.session.getMarkdown()).toMatch(/^before\n\n\| H +\| +\| +\|\n/);
+    expect(fixture.session.getMarkdown()).toMatch(
+      /^before\n\n\| H +\| +\| +\|\n/,
+    );
   });
 });

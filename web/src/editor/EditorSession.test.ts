@@ -1,6 +1,10 @@
 import { TextSelection } from "@milkdown/kit/prose/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { closeFixture, openFixture, type Fixture } from "./testing/sessionFixture";
+import {
+  closeFixture,
+  openFixture,
+  type Fixture,
+} from "./testing/sessionFixture";
 
 let fixture: Fixture | undefined;
 afterEach(async () => {
@@ -22,7 +26,9 @@ describe("the normalised baseline", () => {
     ["empty document", ""],
   ])("an opened file in %s is not modified", async (_name, markdown) => {
     fixture = await openFixture(markdown);
-    expect(fixture.session.getMarkdown()).toBe(fixture.session.baselineMarkdown);
+    expect(fixture.session.getMarkdown()).toBe(
+      fixture.session.baselineMarkdown,
+    );
   });
 
   it("a restored document whose text differs from its saved text stays modified", async () => {
@@ -61,7 +67,9 @@ describe("the debounced update", () => {
     expect(fixture.settled).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(fixture.settled).toEqual([true]);
-    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 2)));
+    view.dispatch(
+      view.state.tr.setSelection(TextSelection.create(view.state.doc, 2)),
+    );
     vi.advanceTimersByTime(160);
     expect(fixture.settled).toEqual([true, false]);
     expect(fixture.edits()).toBe(2);

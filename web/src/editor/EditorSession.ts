@@ -56,10 +56,9 @@ export type FormatAction =
   | "clear"
   | "codeBlock";
 
-/** Prints a document; the printing module supplies the real one. */
+/** Prints a document with the given font and page options under a title. */
 export type PrintDocument = (
   doc: Node,
-  view: EditorView,
   options: PrintOptions,
   title: string,
 ) => Promise<void>;
@@ -93,7 +92,10 @@ export class EditorSession {
       italic: library(toggleEmphasisCommand.key),
       strike: library(toggleStrikethroughCommand.key),
       list: toggleList("bullet_list", library(wrapInBulletListCommand.key)),
-      ordered: toggleList("ordered_list", library(wrapInOrderedListCommand.key)),
+      ordered: toggleList(
+        "ordered_list",
+        library(wrapInOrderedListCommand.key),
+      ),
       indent: library(sinkListItemCommand.key),
       outdent: library(liftListItemCommand.key),
       undo: library(undoCommand.key),
@@ -120,7 +122,8 @@ export class EditorSession {
   /** Serialised once per document value. */
   getMarkdown(): string {
     const { doc } = this.view.state;
-    if (this.memo?.doc !== doc) this.memo = { doc, markdown: this.serialize(doc) };
+    if (this.memo?.doc !== doc)
+      this.memo = { doc, markdown: this.serialize(doc) };
     return this.memo.markdown;
   }
 
@@ -209,7 +212,7 @@ export class EditorSession {
   }
 
   print(options: PrintOptions, title: string): Promise<void> {
-    return this.hooks.printDocument(this.view.state.doc, this.view, options, title);
+    return this.hooks.printDocument(this.view.state.doc, options, title);
   }
 
   async destroy(): Promise<void> {

@@ -1,4 +1,5 @@
-type Handler<A extends unknown[]> = ((...args: A) => boolean | void) | undefined;
+type Handler<A extends unknown[]> =
+  ((...args: A) => boolean | void) | undefined;
 
 /** The first handler that takes the event wins; the second sees only what it left. */
 export function chainHandlers<A extends unknown[]>(

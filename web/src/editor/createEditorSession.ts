@@ -24,7 +24,8 @@ import { changeDebouncer } from "./plugins/changeDebouncer";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
 
-export const BASELINE_FAILURE_MESSAGE = "Could not read the saved document baseline";
+export const BASELINE_FAILURE_MESSAGE =
+  "Could not read the saved document baseline";
 
 /** Plug-ins that other parts of the editor add in their fixed places. */
 export interface PluginSlots {
@@ -78,8 +79,9 @@ function linkClickHandler(
       open: options.openAddress,
       // Only this tab's headings: other tabs' documents hold the same ids.
       section: (id) =>
-        [...view.dom.querySelectorAll("[id]")].find((element) => element.id === id) ??
-        null,
+        [...view.dom.querySelectorAll("[id]")].find(
+          (element) => element.id === id,
+        ) ?? null,
     });
     return true;
   };
@@ -104,7 +106,10 @@ function configure(crepe: Crepe, options: EditorSessionOptions): void {
           previous.handleDOMEvents?.click,
         ),
       },
-      handlePaste: chainHandlers(inputHandlers.handlePaste, previous.handlePaste),
+      handlePaste: chainHandlers(
+        inputHandlers.handlePaste,
+        previous.handlePaste,
+      ),
       handleDrop: chainHandlers(inputHandlers.handleDrop, previous.handleDrop),
       handleTextInput: chainHandlers(
         inputHandlers.handleTextInput,
@@ -160,13 +165,18 @@ export async function createEditorSession(
     });
     // The same text through the same parser and serialiser gives the same baseline.
     const sameText = options.savedMarkdown === options.markdown;
-    const baseline = sameText ? null : crepe.editor.action((ctx) => {
-      const parsed: unknown = ctx.get(parserCtx)(options.savedMarkdown);
-      const { schema } = ctx.get(editorViewCtx).state;
-      if (!(parsed instanceof ProseNode) || parsed.type !== schema.topNodeType)
-        throw new Error(BASELINE_FAILURE_MESSAGE);
-      return parsed;
-    });
+    const baseline = sameText
+      ? null
+      : crepe.editor.action((ctx) => {
+          const parsed: unknown = ctx.get(parserCtx)(options.savedMarkdown);
+          const { schema } = ctx.get(editorViewCtx).state;
+          if (
+            !(parsed instanceof ProseNode) ||
+            parsed.type !== schema.topNodeType
+          )
+            throw new Error(BASELINE_FAILURE_MESSAGE);
+          return parsed;
+        });
     return new EditorSession(crepe, baseline, options);
   } catch (error) {
     await crepe.destroy();

@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { FormattingState } from "./formattingState";
-import { closeFixture, openFixture, type Fixture } from "./testing/sessionFixture";
+import {
+  closeFixture,
+  openFixture,
+  type Fixture,
+} from "./testing/sessionFixture";
 
 let fixture: Fixture | undefined;
 afterEach(async () => {

@@ -29,8 +29,10 @@ function markActive(state: EditorState, name: string): boolean {
   const type: MarkType | undefined = state.schema.marks[name];
   if (type === undefined) return false;
   const { from, to, empty, $from } = state.selection;
-  if (empty) return type.isInSet(state.storedMarks ?? $from.marks()) !== undefined;
-  if (state.storedMarks !== null && type.isInSet(state.storedMarks)) return true;
+  if (empty)
+    return type.isInSet(state.storedMarks ?? $from.marks()) !== undefined;
+  if (state.storedMarks !== null && type.isInSet(state.storedMarks))
+    return true;
   return state.doc.rangeHasMark(from, to, type);
 }
 
@@ -73,7 +75,10 @@ export function formattingState(state: EditorState): FormattingState {
   };
 }
 
-export function sameFormatting(a: FormattingState, b: FormattingState): boolean {
+export function sameFormatting(
+  a: FormattingState,
+  b: FormattingState,
+): boolean {
   return (Object.keys(a) as (keyof FormattingState)[]).every(
     (key) => a[key] === b[key],
   );

@@ -17,7 +17,18 @@ function isSessionEpoch(value: unknown): value is SessionEpoch {
   );
 }
 
+/** The shell's own notices when the window moves or changes size. */
+export const WINDOW_MOVED_EVENT = "kesti://move";
+export const WINDOW_RESIZED_EVENT = "kesti://resize";
+
+// The checkpoint stores the window's placement, so a move or a new size is worth one.
+function placementChanged(workspace: Workspace): void {
+  if (!workspace.getState().closing) workspace.checkpoints.schedule();
+}
+
 export const HOST_EVENT_REACTIONS: readonly HostEventReaction[] = [
+  { event: WINDOW_MOVED_EVENT, react: placementChanged },
+  { event: WINDOW_RESIZED_EVENT, react: placementChanged },
   {
     // Sent to every window: only the page holding the tab acts.
     event: "quorvane-activate-tab",
@@ -60,7 +71,7 @@ export const HOST_EVENT_REACTIONS: readonly HostEventReaction[] = [
 ];
 
 /**
- * Registers the reactions and the window's own resize notice; answers the operation that
+ * Registers the reactions; answers the operation that
  * removes them all. A registration that completes after removal is undone at once.
  */
 export function listenToHost(
@@ -81,14 +92,8 @@ export function listenToHost(
       },
     );
   }
-  // The checkpoint stores the window's placement, so a new size is worth a checkpoint.
-  const resized = () => {
-    if (!workspace.getState().closing) workspace.checkpoints.schedule();
-  };
-  window.addEventListener("resize", resized);
   return () => {
     removed = true;
-    window.removeEventListener("resize", resized);
     for (const unlisten of registered.splice(0)) unlisten();
   };
 }

@@ -8,8 +8,20 @@ import { FakeShellHost } from "../../host/fakeShellHost";
 import { setShellHost } from "../../host/shell";
 import type { Document } from "../../host/types";
 import { installDialogPolyfill } from "../../testing/jsdomDialog";
-import { buttonNamed, cleanup, click, pressKey, render, settle, typeInto } from "../../testing/render";
-import { DocumentEditor, PASTE_FAILED_MESSAGE } from "./DocumentEditor";
+import {
+  buttonNamed,
+  cleanup,
+  click,
+  pressKey,
+  render,
+  settle,
+  typeInto,
+} from "../../testing/render";
+import {
+  DocumentEditor,
+  PASTE_FAILED_MESSAGE,
+  type DocumentEditorProps,
+} from "./DocumentEditor";
 import { INVALID_LINK_MESSAGE } from "./LinkDialog";
 import { TITLE_FAILURE_MESSAGE } from "./useWindowTitle";
 
@@ -37,7 +49,15 @@ interface Recorded {
 }
 
 // The parts of the workspace shell an editor talks to, applying the shell's rules.
-function Shell({ initial, recorded }: { initial: Document; recorded: Recorded }) {
+function Shell({
+  initial,
+  recorded,
+  printDocument,
+}: {
+  initial: Document;
+  recorded: Recorded;
+  printDocument?: DocumentEditorProps["printDocument"];
+}) {
   const [file, setFile] = useState(initial);
   return (
     <DocumentEditor
@@ -59,6 +79,7 @@ function Shell({ initial, recorded }: { initial: Document; recorded: Recorded })
       appearance={normalizeAppearance({})}
       onAppearanceChange={() => {}}
       onSpellOverride={() => {}}
+      printDocument={printDocument}
       onLineEndingChange={(_id, lineEnding) =>
         setFile((f) => ({
           ...f,
@@ -80,7 +101,9 @@ async function mount(initial: Document) {
 
 // A menu entry by its own text, without its icon and key hint.
 function menuEntry(root: HTMLElement, text: string): HTMLButtonElement {
-  const found = [...root.querySelectorAll<HTMLButtonElement>("[role=menuitem]")].find(
+  const found = [
+    ...root.querySelectorAll<HTMLButtonElement>("[role=menuitem]"),
+  ].find(
     (button) =>
       [...button.childNodes]
         .filter((node) => node.nodeType === Node.TEXT_NODE)
@@ -92,7 +115,10 @@ function menuEntry(root: HTMLElement, text: string): HTMLButtonElement {
 }
 
 function stubClipboard(readText: () => Promise<string>): void {
-  Object.defineProperty(navigator, "clipboard", { value: { readText }, configurable: true });
+  Object.defineProperty(navigator, "clipboard", {
+    value: { readText },
+    configurable: true,
+  });
 }
 
 beforeEach(() => {
@@ -115,6 +141,34 @@ describe("DocumentEditor", () => {
     expect(document.title).toBe("Untitled — Quorvane");
   });
 
+  it("prints the current document through the handle", async () => {
+    const printDocument = vi.fn(async () => {});
+    const recorded: Recorded = { ready: [], changes: [], unregistered: 0 };
+    await render(
+      <Shell
+        initial={documentOf("# Plan\n")}
+        recorded={recorded}
+        printDocument={printDocument}
+      />,
+    );
+    await vi.waitFor(() => expect(recorded.handle).toBeDefined());
+    const options = {
+      family: "Georgia",
+      size: 14,
+      style: "bold",
+      page: null,
+    } as const;
+    await recorded.handle!.print(options, "plan.md");
+    const [[doc, given, title]] = printDocument.mock.calls as unknown as [
+      [{ textContent: string }, unknown, string],
+    ];
+    expect([doc.textContent, given, title]).toEqual([
+      "Plan",
+      options,
+      "plan.md",
+    ]);
+  });
+
   it("keeps a restored document modified", async () => {
     const { recorded } = await mount(documentOf("unsaved\n", "saved\n"));
     expect(recorded.ready).toEqual([["unsaved\n", "saved\n"]]);
@@ -124,9 +178,13 @@ describe("DocumentEditor", () => {
   it("shows the start failure and stays not ready", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const module = await import("../../editor/createEditorSession");
-    vi.spyOn(module, "createEditorSession").mockRejectedValue(new Error("boom"));
+    vi.spyOn(module, "createEditorSession").mockRejectedValue(
+      new Error("boom"),
+    );
     const recorded: Recorded = { ready: [], changes: [], unregistered: 0 };
-    const root = await render(<Shell initial={documentOf("x\n")} recorded={recorded} />);
+    const root = await render(
+      <Shell initial={documentOf("x\n")} recorded={recorded} />,
+    );
     await vi.waitFor(() =>
       expect(root.querySelector('[role="alert"]')?.textContent).toBe(
         "The editor could not start. Please reopen Quorvane.",
@@ -148,19 +206,29 @@ describe("DocumentEditor", () => {
     await settle();
     expect(recorded.handle!.getMarkdown()).toBe("Big hello world\n");
     expect(document.title).toBe("Untitled — Quorvane");
-    await vi.waitFor(() => expect(document.title).toBe("● Big hello world — Quorvane"), {
-      timeout: 1500,
-    });
-    expect(recorded.changes.at(-1)).toEqual(["doc-1", "Big hello world\n", "Big hello world"]);
+    await vi.waitFor(
+      () => expect(document.title).toBe("● Big hello world — Quorvane"),
+      {
+        timeout: 1500,
+      },
+    );
+    expect(recorded.changes.at(-1)).toEqual([
+      "doc-1",
+      "Big hello world\n",
+      "Big hello world",
+    ]);
     expect(host.invokes.at(-1)).toEqual({
       command: "plugin:window|set_title",
       args: { label: "main", value: "● Big hello world — Quorvane" },
     });
     await click(menuEntry(root, "Undo"));
     // The name of a document without a path follows its text.
-    await vi.waitFor(() => expect(document.title).toBe("hello world — Quorvane"), {
-      timeout: 1500,
-    });
+    await vi.waitFor(
+      () => expect(document.title).toBe("hello world — Quorvane"),
+      {
+        timeout: 1500,
+      },
+    );
   });
 
   it("tells the user to press Ctrl+V when the clipboard cannot be read", async () => {
@@ -168,7 +236,9 @@ describe("DocumentEditor", () => {
     stubClipboard(() => Promise.reject(new Error("denied")));
     await click(menuEntry(root, "Paste"));
     await settle();
-    expect(root.querySelector('[role="alert"]')?.textContent).toBe(PASTE_FAILED_MESSAGE);
+    expect(root.querySelector('[role="alert"]')?.textContent).toBe(
+      PASTE_FAILED_MESSAGE,
+    );
     expect(recorded.handle!.getMarkdown()).toBe("x\n");
   });
 
@@ -181,16 +251,23 @@ describe("DocumentEditor", () => {
     setShellHost(host);
     const { root } = await mount(documentOf("x\n"));
     await vi.waitFor(() =>
-      expect(root.querySelector('[role="alert"]')?.textContent).toBe(TITLE_FAILURE_MESSAGE),
+      expect(root.querySelector('[role="alert"]')?.textContent).toBe(
+        TITLE_FAILURE_MESSAGE,
+      ),
     );
   });
 
   it("marks the document modified for another line ending and clears it going back", async () => {
     const { root } = await mount(documentOf("x\n"));
     const windows = [
-      ...root.querySelectorAll<HTMLButtonElement>('.edit-menu [role="menuitemradio"]'),
+      ...root.querySelectorAll<HTMLButtonElement>(
+        '.edit-menu [role="menuitemradio"]',
+      ),
     ];
-    expect(windows.map((b) => b.textContent)).toEqual(["Windows (CRLF)", "✓ Unix (LF)"]);
+    expect(windows.map((b) => b.textContent)).toEqual([
+      "Windows (CRLF)",
+      "✓ Unix (LF)",
+    ]);
     await click(windows[0]!);
     expect(document.title).toBe("● Untitled — Quorvane");
     expect(windows[0]!.textContent).toBe("✓ Windows (CRLF)");
@@ -206,7 +283,9 @@ describe("DocumentEditor", () => {
     const [, address] = [...dialog.querySelectorAll("input")];
     await typeInto(address!, "ftp://example.com");
     await act(async () => dialog.querySelector("form")!.requestSubmit());
-    expect(dialog.querySelector('[role="alert"]')?.textContent).toBe(INVALID_LINK_MESSAGE);
+    expect(dialog.querySelector('[role="alert"]')?.textContent).toBe(
+      INVALID_LINK_MESSAGE,
+    );
     expect(document.querySelector("dialog[open]")).toBe(dialog);
     // With a dialog open the editor's keys stand aside.
     const ignored = await pressKey(window, "F5");
@@ -222,8 +301,13 @@ describe("DocumentEditor", () => {
     const outside = document.createElement("input");
     document.body.append(outside);
     outside.focus();
-    vi.spyOn(Date.prototype, "toLocaleString").mockReturnValue("1/2/2031, 3:04:05 PM");
-    const strike = await pressKey(outside, "X", { ctrlKey: true, shiftKey: true });
+    vi.spyOn(Date.prototype, "toLocaleString").mockReturnValue(
+      "1/2/2031, 3:04:05 PM",
+    );
+    const strike = await pressKey(outside, "X", {
+      ctrlKey: true,
+      shiftKey: true,
+    });
     expect(strike.defaultPrevented).toBe(false);
     const f5 = await pressKey(outside, "F5");
     expect(f5.defaultPrevented).toBe(true);

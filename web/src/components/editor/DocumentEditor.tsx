@@ -1,6 +1,11 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import type { Appearance } from "../../appearance/normalizeAppearance";
-import { browserPrint } from "../../editor/browserPrint";
 import type { TableCommand } from "../../editor/commands/tableCommands";
 import type { EditorHandle } from "../../editor/EditorHandle";
 import type {
@@ -14,6 +19,7 @@ import {
   type FormattingState,
 } from "../../editor/formattingState";
 import type { SearchOptions } from "../../editor/search/searchOptions";
+import { printDocument } from "../../editor/print/printDocument";
 import { tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";
 import type { Document } from "../../host/types";
@@ -57,7 +63,7 @@ export interface DocumentEditorProps {
   /** The window's File menu; only the active tab's editor gets it. */
   fileMenu?: ReactNode;
   onLineEndingChange: (id: string, lineEnding: LineEndingChoice) => void;
-  /** How `print` lays the document out; the web view's plain page print by default. */
+  /** How `print` lays the document out; the print article of the printing module by default. */
   printDocument?: PrintDocument;
 }
 
@@ -66,7 +72,8 @@ export function DocumentEditor(props: DocumentEditorProps) {
   const { file, active, appearance, onAppearanceChange } = props;
   const element = useRef<HTMLDivElement>(null);
   const [alert, setAlert] = useState("");
-  const [formatting, setFormatting] = useState<FormattingState>(EMPTY_FORMATTING);
+  const [formatting, setFormatting] =
+    useState<FormattingState>(EMPTY_FORMATTING);
   const [inTable, setInTable] = useState(false);
   const [linkDialog, setLinkDialog] = useState<LinkDialogValue | null>(null);
   const [fontDialogOpen, setFontDialogOpen] = useState(false);
@@ -89,12 +96,16 @@ export function DocumentEditor(props: DocumentEditorProps) {
     onReady: (...args) => latest.current.onReady(...args),
     alert: setAlert,
     printDocument: (...args) =>
-      (latest.current.printDocument ?? browserPrint)(...args),
+      (latest.current.printDocument ?? printDocument)(...args),
     onLoaded: showSelectionState,
     onSettled: (editor, documentChanged) => {
       if (documentChanged) {
         const { id } = latest.current.file;
-        latest.current.onChange(id, editor.getMarkdown(), tabTitleFromText(editor.text()));
+        latest.current.onChange(
+          id,
+          editor.getMarkdown(),
+          tabTitleFromText(editor.text()),
+        );
       }
       showSelectionState(editor);
     },
@@ -226,10 +237,15 @@ export function DocumentEditor(props: DocumentEditorProps) {
               commands={commands}
               lineEnding={file.lineEnding}
               onLineEndingChange={(lineEnding) =>
-                latest.current.onLineEndingChange(latest.current.file.id, lineEnding)
+                latest.current.onLineEndingChange(
+                  latest.current.file.id,
+                  lineEnding,
+                )
               }
               spellcheck={appearance.spellcheck}
-              onSpellcheckChange={(spellcheck) => onAppearanceChange({ spellcheck })}
+              onSpellcheckChange={(spellcheck) =>
+                onAppearanceChange({ spellcheck })
+              }
             />
             <ViewMenu
               value={appearance}
@@ -248,7 +264,12 @@ export function DocumentEditor(props: DocumentEditorProps) {
           />
         }
         table={
-          <TableMenu ready={ready} inTable={inTable} insert={insertTable} edit={editTable} />
+          <TableMenu
+            ready={ready}
+            inTable={inTable}
+            insert={insertTable}
+            edit={editTable}
+          />
         }
       />
       <div className="editor-and-outline">
@@ -263,7 +284,10 @@ export function DocumentEditor(props: DocumentEditorProps) {
               {LOADING_TEXT}
             </p>
           )}
-          <div className={canvasClass(appearance)} style={canvasStyle(appearance)}>
+          <div
+            className={canvasClass(appearance)}
+            style={canvasStyle(appearance)}
+          >
             <div ref={element} className="quorvane-editor" />
           </div>
         </main>

@@ -43,8 +43,22 @@ interface Entry {
 }
 
 const EDITING: readonly Entry[] = [
-  { text: "Undo", command: "undo", icon: "undo", hint: "Ctrl+Z", title: "Undo (Ctrl+Z)", keepsFocus: true },
-  { text: "Redo", command: "redo", icon: "redo", hint: "Ctrl+Y", title: "Redo (Ctrl+Y)", keepsFocus: true },
+  {
+    text: "Undo",
+    command: "undo",
+    icon: "undo",
+    hint: "Ctrl+Z",
+    title: "Undo (Ctrl+Z)",
+    keepsFocus: true,
+  },
+  {
+    text: "Redo",
+    command: "redo",
+    icon: "redo",
+    hint: "Ctrl+Y",
+    title: "Redo (Ctrl+Y)",
+    keepsFocus: true,
+  },
 ];
 const CLIPBOARD: readonly Entry[] = [
   { text: "Cut", command: "cut", hint: "Ctrl+X", keepsFocus: true },
@@ -53,16 +67,49 @@ const CLIPBOARD: readonly Entry[] = [
   { text: "Delete", command: "deleteSelection", hint: "Del", keepsFocus: true },
 ];
 const SEARCH: readonly Entry[] = [
-  { text: "Find…", command: "find", icon: "find", hint: "Ctrl+F", title: "Find (Ctrl+F)" },
+  {
+    text: "Find…",
+    command: "find",
+    icon: "find",
+    hint: "Ctrl+F",
+    title: "Find (Ctrl+F)",
+  },
   { text: "Find next", command: "findNext", hint: "F3" },
   { text: "Find previous", command: "findPrevious", hint: "Shift+F3" },
-  { text: "Replace…", command: "replace", icon: "replace", hint: "Ctrl+H", title: "Replace (Ctrl+H)" },
-  { text: "Go To…", command: "goToLine", icon: "goto", hint: "Ctrl+G", title: "Go To (Ctrl+G)" },
-  { text: "Time/Date", command: "dateTime", icon: "clock", hint: "F5", title: "Insert date and time (F5)" },
-  { text: "Select all", command: "selectAll", hint: "Ctrl+A", keepsFocus: true },
+  {
+    text: "Replace…",
+    command: "replace",
+    icon: "replace",
+    hint: "Ctrl+H",
+    title: "Replace (Ctrl+H)",
+  },
+  {
+    text: "Go To…",
+    command: "goToLine",
+    icon: "goto",
+    hint: "Ctrl+G",
+    title: "Go To (Ctrl+G)",
+  },
+  {
+    text: "Time/Date",
+    command: "dateTime",
+    icon: "clock",
+    hint: "F5",
+    title: "Insert date and time (F5)",
+  },
+  {
+    text: "Select all",
+    command: "selectAll",
+    hint: "Ctrl+A",
+    keepsFocus: true,
+  },
 ];
 
-function entries(list: readonly Entry[], commands: EditCommands, ready: boolean) {
+function entries(
+  list: readonly Entry[],
+  commands: EditCommands,
+  ready: boolean,
+) {
   return list.map((entry) => {
     const action = commands[entry.command];
     return (

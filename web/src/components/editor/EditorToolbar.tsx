@@ -7,9 +7,17 @@ export interface EditorToolbarProps {
   table: ReactNode;
 }
 
-export function EditorToolbar({ menus, formatting, table }: EditorToolbarProps) {
+export function EditorToolbar({
+  menus,
+  formatting,
+  table,
+}: EditorToolbarProps) {
   return (
-    <div className="quorvane-toolbar" role="toolbar" aria-label="Text formatting">
+    <div
+      className="quorvane-toolbar"
+      role="toolbar"
+      aria-label="Text formatting"
+    >
       <div className="quorvane-menus">{menus}</div>
       <span className="quorvane-divider" />
       {formatting}

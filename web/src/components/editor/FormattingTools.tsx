@@ -37,7 +37,11 @@ function ToolButton({ icon, title, pressed, ready, onClick }: ToolButtonProps) {
   );
 }
 
-const LIST_OPTIONS: readonly [string, FormatAction, keyof FormattingState | null][] = [
+const LIST_OPTIONS: readonly [
+  string,
+  FormatAction,
+  keyof FormattingState | null,
+][] = [
   ["Bulleted list", "list", "list"],
   ["Numbered list", "ordered", "ordered"],
   ["Increase indent", "indent", null],
@@ -62,8 +66,20 @@ export function FormattingTools({
         toggleCodeBlock={() => run("codeBlock")}
       />
       <span className="quorvane-divider" />
-      <ToolButton icon="bold" title="Bold (Ctrl+B)" pressed={formatting.bold} ready={ready} onClick={() => run("bold")} />
-      <ToolButton icon="italic" title="Italic (Ctrl+I)" pressed={formatting.italic} ready={ready} onClick={() => run("italic")} />
+      <ToolButton
+        icon="bold"
+        title="Bold (Ctrl+B)"
+        pressed={formatting.bold}
+        ready={ready}
+        onClick={() => run("bold")}
+      />
+      <ToolButton
+        icon="italic"
+        title="Italic (Ctrl+I)"
+        pressed={formatting.italic}
+        ready={ready}
+        onClick={() => run("italic")}
+      />
       <ToolButton
         icon="strike"
         title="Strikethrough (Ctrl+Shift+X)"
@@ -78,9 +94,18 @@ export function FormattingTools({
         ready={ready}
         onClick={() => run(listAction)}
       />
-      <ToolButton icon="clear" title="Clear formatting" ready={ready} onClick={() => run("clear")} />
+      <ToolButton
+        icon="clear"
+        title="Clear formatting"
+        ready={ready}
+        onClick={() => run("clear")}
+      />
       <details className="tool-menu" name="quorvane-menu">
-        <summary title="List options" aria-label="List options" onClick={openOnlyWhen(ready)}>
+        <summary
+          title="List options"
+          aria-label="List options"
+          onClick={openOnlyWhen(ready)}
+        >
           ⌄
         </summary>
         <div className="tool-menu-items">
@@ -88,7 +113,9 @@ export function FormattingTools({
             <button
               key={action}
               type="button"
-              aria-pressed={state === null ? undefined : formatting[state] === true}
+              aria-pressed={
+                state === null ? undefined : formatting[state] === true
+              }
               disabled={!ready}
               onMouseDown={keepFocus}
               onClick={() => run(action)}

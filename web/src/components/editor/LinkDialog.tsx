@@ -49,10 +49,15 @@ export function LinkDialog({ value, apply, cancel }: LinkDialogProps) {
       }}
     >
       <form onSubmit={submit}>
-        <h2 id="link-dialog-title">{value.existing ? "Edit link" : "Insert link"}</h2>
+        <h2 id="link-dialog-title">
+          {value.existing ? "Edit link" : "Insert link"}
+        </h2>
         <label>
           Text
-          <input value={text} onChange={(event) => setText(event.currentTarget.value)} />
+          <input
+            value={text}
+            onChange={(event) => setText(event.currentTarget.value)}
+          />
         </label>
         <label>
           Address

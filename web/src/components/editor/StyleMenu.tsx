@@ -8,17 +8,34 @@ export interface StyleMenuProps {
   toggleCodeBlock: () => void;
 }
 
-const LEVELS = ["Body", "Title", "Subtitle", "Heading", "Subheading", "Section", "Subsection"];
+const LEVELS = [
+  "Body",
+  "Title",
+  "Subtitle",
+  "Heading",
+  "Subheading",
+  "Section",
+  "Subsection",
+];
 
 export function styleLabel(formatting: FormattingState): string {
   if (formatting.code) return "Code";
   return formatting.heading > 0 ? `H${formatting.heading}` : "Style";
 }
 
-export function StyleMenu({ ready, formatting, setLevel, toggleCodeBlock }: StyleMenuProps) {
+export function StyleMenu({
+  ready,
+  formatting,
+  setLevel,
+  toggleCodeBlock,
+}: StyleMenuProps) {
   return (
     <details className="style-menu" name="quorvane-menu">
-      <summary title="Paragraph style" aria-label="Heading level" onClick={openOnlyWhen(ready)}>
+      <summary
+        title="Paragraph style"
+        aria-label="Heading level"
+        onClick={openOnlyWhen(ready)}
+      >
         {styleLabel(formatting)} <span aria-hidden="true">⌄</span>
       </summary>
       <div className="tool-menu-items">

@@ -1,7 +1,13 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installDialogPolyfill } from "../../testing/jsdomDialog";
-import { buttonNamed, cleanup, click, render, typeInto } from "../../testing/render";
+import {
+  buttonNamed,
+  cleanup,
+  click,
+  render,
+  typeInto,
+} from "../../testing/render";
 import { InsertTableDialog } from "./InsertTableDialog";
 import { TableMenu } from "./TableMenu";
 
@@ -11,7 +17,13 @@ afterEach(cleanup);
 function setup(ready = true, inTable = false) {
   const insert = vi.fn();
   const edit = vi.fn();
-  return { insert, edit, menu: <TableMenu ready={ready} inTable={inTable} insert={insert} edit={edit} /> };
+  return {
+    insert,
+    edit,
+    menu: (
+      <TableMenu ready={ready} inTable={inTable} insert={insert} edit={edit} />
+    ),
+  };
 }
 
 describe("TableMenu", () => {
@@ -27,7 +39,9 @@ describe("TableMenu", () => {
   it("names the picker's sizes and inserts the one clicked", async () => {
     const { menu, insert } = setup();
     const root = await render(menu);
-    const cells = [...root.querySelectorAll<HTMLButtonElement>(".table-grid button")];
+    const cells = [
+      ...root.querySelectorAll<HTMLButtonElement>(".table-grid button"),
+    ];
     expect(cells).toHaveLength(25);
     expect(cells[0]!.getAttribute("aria-label")).toBe("1 columns, 1 rows");
     expect(cells[7]!.title).toBe("3 columns, 2 rows");
@@ -36,11 +50,22 @@ describe("TableMenu", () => {
       cells[7]!.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
     });
     expect(root.querySelector(".table-size-label")?.textContent).toBe("3 × 2");
-    expect(cells.filter((cell) => cell.classList.contains("selected"))).toHaveLength(6);
+    expect(
+      cells.filter((cell) => cell.classList.contains("selected")),
+    ).toHaveLength(6);
     await act(async () => {
-      root.querySelector(".table-grid")!.dispatchEvent(new MouseEvent("mouseout", { bubbles: true, relatedTarget: document.body }));
+      root
+        .querySelector(".table-grid")!
+        .dispatchEvent(
+          new MouseEvent("mouseout", {
+            bubbles: true,
+            relatedTarget: document.body,
+          }),
+        );
     });
-    expect(root.querySelector(".table-size-label")?.textContent).toBe("Insert table");
+    expect(root.querySelector(".table-size-label")?.textContent).toBe(
+      "Insert table",
+    );
     await click(cells[0]!);
     await click(cells[24]!);
     expect(insert.mock.calls).toEqual([
@@ -52,29 +77,36 @@ describe("TableMenu", () => {
   it.each([
     [false, true],
     [true, false],
-  ])("in a table: %s, Edit table entries disabled: %s", async (inTable, disabled) => {
-    const { menu, edit } = setup(true, inTable);
-    const root = await render(menu);
-    const entries = [...root.querySelectorAll<HTMLButtonElement>(".window-submenu .window-submenu button")];
-    expect(entries.map((entry) => entry.textContent)).toEqual([
-      "Column left",
-      "Column right",
-      "Row above",
-      "Row below",
-      "Table",
-      "Column",
-      "Row",
-      "Table",
-      "Column",
-      "Row",
-    ]);
-    expect(entries.every((entry) => entry.disabled === disabled)).toBe(true);
-    if (!disabled) {
-      await click(entries[0]!);
-      await click(entries[9]!);
-      expect(edit.mock.calls).toEqual([["columnBefore"], ["removeRow"]]);
-    }
-  });
+  ])(
+    "in a table: %s, Edit table entries disabled: %s",
+    async (inTable, disabled) => {
+      const { menu, edit } = setup(true, inTable);
+      const root = await render(menu);
+      const entries = [
+        ...root.querySelectorAll<HTMLButtonElement>(
+          ".window-submenu .window-submenu button",
+        ),
+      ];
+      expect(entries.map((entry) => entry.textContent)).toEqual([
+        "Column left",
+        "Column right",
+        "Row above",
+        "Row below",
+        "Table",
+        "Column",
+        "Row",
+        "Table",
+        "Column",
+        "Row",
+      ]);
+      expect(entries.every((entry) => entry.disabled === disabled)).toBe(true);
+      if (!disabled) {
+        await click(entries[0]!);
+        await click(entries[9]!);
+        expect(edit.mock.calls).toEqual([["columnBefore"], ["removeRow"]]);
+      }
+    },
+  );
 });
 
 describe("InsertTableDialog", () => {
@@ -86,14 +118,19 @@ describe("InsertTableDialog", () => {
     ["0", "3", false],
     ["3", "2.5", false],
     ["", "3", false],
-  ])("columns %j and rows %j: Insert enabled %s", async (columns, rows, enabled) => {
-    const insert = vi.fn();
-    const root = await render(<InsertTableDialog insert={insert} close={() => {}} />);
-    const [columnField, rowField] = [...root.querySelectorAll("input")];
-    await typeInto(columnField!, columns);
-    await typeInto(rowField!, rows);
-    expect(buttonNamed(root, "Insert").disabled).toBe(!enabled);
-  });
+  ])(
+    "columns %j and rows %j: Insert enabled %s",
+    async (columns, rows, enabled) => {
+      const insert = vi.fn();
+      const root = await render(
+        <InsertTableDialog insert={insert} close={() => {}} />,
+      );
+      const [columnField, rowField] = [...root.querySelectorAll("input")];
+      await typeInto(columnField!, columns);
+      await typeInto(rowField!, rows);
+      expect(buttonNamed(root, "Insert").disabled).toBe(!enabled);
+    },
+  );
 
   it("starts at 3 × 3 and inserts on submit after closing", async () => {
     const calls: string[] = [];
@@ -103,7 +140,9 @@ describe("InsertTableDialog", () => {
         close={() => calls.push("close")}
       />,
     );
-    expect([...root.querySelectorAll("input")].map((field) => field.value)).toEqual(["3", "3"]);
+    expect(
+      [...root.querySelectorAll("input")].map((field) => field.value),
+    ).toEqual(["3", "3"]);
     await act(async () => root.querySelector("form")!.requestSubmit());
     expect(calls).toEqual(["close", "insert 3×3"]);
   });

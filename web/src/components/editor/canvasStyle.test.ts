@@ -21,7 +21,9 @@ describe("canvasStyle", () => {
       "--editor-leading": "1.25",
       "--editor-style": "italic",
     });
-    expect(canvasStyle(normalizeAppearance({ fontStyle: "italic" }))).toMatchObject({
+    expect(
+      canvasStyle(normalizeAppearance({ fontStyle: "italic" })),
+    ).toMatchObject({
       "--editor-font": '"Segoe UI", sans-serif',
       "--editor-weight": "400",
       "--editor-leading": "1.5",

@@ -13,7 +13,9 @@ export function canvasStyle(appearance: Appearance): CSSProperties {
     "--editor-size": `${fontSize}px`,
     "--editor-scale": String(zoom / 100),
     "--editor-weight": bold ? "700" : "400",
-    "--editor-leading": TIGHT_FONTS.some((font) => fontFamily.includes(font)) ? "1.25" : "1.5",
+    "--editor-leading": TIGHT_FONTS.some((font) => fontFamily.includes(font))
+      ? "1.25"
+      : "1.5",
     "--editor-style": italic ? "italic" : "normal",
   } as CSSProperties;
 }

@@ -1,8 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { editorKeyAction, type EditorKeyAction, type KeyLike } from "./editorKeys";
+import {
+  editorKeyAction,
+  type EditorKeyAction,
+  type KeyLike,
+} from "./editorKeys";
 
-function key(spec: string): KeyLike {
-  const parts = spec.split("+");
+function key(combo: string): KeyLike {
+  const parts = combo.split("+");
   const name = parts.pop() ?? "";
   return {
     key: name,
@@ -42,13 +46,15 @@ describe("editorKeyAction", () => {
     ["Ctrl+B", surface, null],
     ["Ctrl+Z", surface, null],
     ["K", surface, null],
-  ])("%s", (spec, context, action, stop) => {
-    const decision = editorKeyAction(key(spec), context);
+  ])("%s", (combo, context, action, stop) => {
+    const decision = editorKeyAction(key(combo), context);
     expect(decision?.action ?? null).toEqual(action);
     if (decision !== null) expect(decision.stop).toBe(stop);
   });
 
   it("leaves Ctrl+K alone while the link dialog is open", () => {
-    expect(editorKeyAction(key("Ctrl+K"), { inSurface: true, linkDialogOpen: true })).toBeNull();
+    expect(
+      editorKeyAction(key("Ctrl+K"), { inSurface: true, linkDialogOpen: true }),
+    ).toBeNull();
   });
 });

@@ -29,21 +29,29 @@ export interface KeyContext {
   linkDialogOpen: boolean;
 }
 
-export function editorKeyAction(event: KeyLike, context: KeyContext): KeyDecision | null {
+export function editorKeyAction(
+  event: KeyLike,
+  context: KeyContext,
+): KeyDecision | null {
   const ctrl = event.ctrlKey || event.metaKey;
   const key = event.key.toLowerCase();
   if (key === "f3") {
-    return { action: { kind: event.shiftKey ? "findPrevious" : "findNext" }, stop: false };
+    return {
+      action: { kind: event.shiftKey ? "findPrevious" : "findNext" },
+      stop: false,
+    };
   }
   if (key === "f5") return { action: { kind: "dateTime" }, stop: false };
   if (!ctrl) return null;
   const inSurface = context.inSurface && !event.altKey;
-  if (event.shiftKey && key === "x" && inSurface) return { action: { kind: "strike" }, stop: true };
+  if (event.shiftKey && key === "x" && inSurface)
+    return { action: { kind: "strike" }, stop: true };
   if (event.shiftKey && key === "c" && inSurface)
     return { action: { kind: "codeBlock" }, stop: true };
   if (!event.shiftKey && inSurface && /^[1-6]$/.test(key))
     return { action: { kind: "heading", level: Number(key) }, stop: true };
-  if (key === "k" && !context.linkDialogOpen) return { action: { kind: "link" }, stop: false };
+  if (key === "k" && !context.linkDialogOpen)
+    return { action: { kind: "link" }, stop: false };
   if (key === "f") return { action: { kind: "find" }, stop: false };
   if (key === "h") return { action: { kind: "replace" }, stop: false };
   if (key === "g") return { action: { kind: "goto" }, stop: false };

@@ -23,7 +23,8 @@ export function useEditorKeys(input: EditorKeysInput): void {
       const editing = surface();
       const focused = document.activeElement;
       const decision = editorKeyAction(event, {
-        inSurface: editing !== null && focused !== null && editing.contains(focused),
+        inSurface:
+          editing !== null && focused !== null && editing.contains(focused),
         linkDialogOpen,
       });
       if (decision === null) return;

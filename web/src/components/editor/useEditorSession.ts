@@ -8,7 +8,8 @@ import type { EditorHandle } from "../../editor/EditorHandle";
 import type { EditorSession, PrintDocument } from "../../editor/EditorSession";
 import { openAddress } from "../../editor/links/openAddress";
 
-export const START_FAILURE_MESSAGE = "The editor could not start. Please reopen Quorvane.";
+export const START_FAILURE_MESSAGE =
+  "The editor could not start. Please reopen Quorvane.";
 export const START_FAILURE_LOG = "Quorvane editor startup failed";
 
 export interface EditorSessionInput {
@@ -37,7 +38,9 @@ export interface EditorSessionInput {
  * Creates the tab's editor once, registers its handle and destroys it on unmount.
  * The session is null until the editor is ready, and stays null after a failed start.
  */
-export function useEditorSession(input: EditorSessionInput): EditorSession | null {
+export function useEditorSession(
+  input: EditorSessionInput,
+): EditorSession | null {
   const [session, setSession] = useState<EditorSession | null>(null);
   // Callbacks are read when used, so the editor is never rebuilt for a new prop.
   const latest = useRef(input);
@@ -57,7 +60,8 @@ export function useEditorSession(input: EditorSessionInput): EditorSession | nul
         savedMarkdown,
         onEdit: () => latest.current.onEdit(),
         onSettled: (changed) => {
-          if (!unmounted && created !== null) latest.current.onSettled(created, changed);
+          if (!unmounted && created !== null)
+            latest.current.onSettled(created, changed);
         },
         alert: (message) => latest.current.alert(message),
         printDocument: (...args) => latest.current.printDocument(...args),

@@ -2,7 +2,13 @@ import { closeHistory } from "@milkdown/kit/prose/history";
 import type { Command } from "@milkdown/kit/prose/state";
 import { convertToParagraphs } from "./paragraphConversion";
 
-const CLEARED_MARKS = ["strong", "emphasis", "strike_through", "inlineCode", "link"];
+const CLEARED_MARKS = [
+  "strong",
+  "emphasis",
+  "strike_through",
+  "inlineCode",
+  "link",
+];
 
 /**
  * With an empty selection only the stored marks go (typing continues unformatted);

@@ -14,7 +14,8 @@ export const CODE_BLOCK_IN_CELLS_MESSAGE =
 function cellPos($pos: ResolvedPos): number | null {
   for (let depth = $pos.depth; depth > 0; depth--) {
     const name = $pos.node(depth).type.name;
-    if (name === "table_cell" || name === "table_header") return $pos.before(depth);
+    if (name === "table_cell" || name === "table_header")
+      return $pos.before(depth);
   }
   return null;
 }
@@ -98,9 +99,15 @@ export function toggleCodeBlock(alert: (message: string) => void): Command {
       return true;
     }
     const language =
-      $from.parent.type === codeBlock ? String($from.parent.attrs.language ?? "") : "";
+      $from.parent.type === codeBlock
+        ? String($from.parent.attrs.language ?? "")
+        : "";
     convertToParagraphs(tr, from, end);
-    const blocks = textblocks(tr.doc, tr.mapping.map(from), tr.mapping.map(end));
+    const blocks = textblocks(
+      tr.doc,
+      tr.mapping.map(from),
+      tr.mapping.map(end),
+    );
     const first = blocks[0];
     const last = blocks[blocks.length - 1];
     if (first === undefined || last === undefined) return false;
@@ -123,7 +130,9 @@ export function toggleCodeBlock(alert: (message: string) => void): Command {
     }
     if (dispatch) {
       tr.replaceWith(start, stop, replacement);
-      tr.setSelection(TextSelection.create(tr.doc, start + 1, start + 1 + text.length));
+      tr.setSelection(
+        TextSelection.create(tr.doc, start + 1, start + 1 + text.length),
+      );
       dispatch(closeHistory(tr).scrollIntoView());
     }
     return true;

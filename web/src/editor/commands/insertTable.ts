@@ -1,4 +1,8 @@
-import { Selection, type Command, type Transaction } from "@milkdown/kit/prose/state";
+import {
+  Selection,
+  type Command,
+  type Transaction,
+} from "@milkdown/kit/prose/state";
 
 // The library looks for the first text position from where the selection started, which
 // is still in the paragraph when the cursor stood at the end of one; the cursor belongs

@@ -1,5 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
+import {
+  closeFixture,
+  openFixture,
+  type Fixture,
+} from "../testing/sessionFixture";
 
 let fixture: Fixture | undefined;
 afterEach(async () => {

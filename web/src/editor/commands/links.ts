@@ -27,7 +27,10 @@ function linkMark(state: EditorState): Mark | null {
 }
 
 // The one text node of the cursor's block that carries the link and covers the cursor.
-function linkRange(state: EditorState, mark: Mark): { from: number; to: number } | null {
+function linkRange(
+  state: EditorState,
+  mark: Mark,
+): { from: number; to: number } | null {
   const { $from } = state.selection;
   const blockStart = $from.start();
   const cursor = $from.pos;
@@ -50,7 +53,8 @@ export function openLinkTarget(open: (target: LinkTarget) => void): Command {
     if (!dispatch) return true;
     const mark = linkMark(state);
     const { selection } = state;
-    const range = selection.empty && mark !== null ? linkRange(state, mark) : null;
+    const range =
+      selection.empty && mark !== null ? linkRange(state, mark) : null;
     const from = range?.from ?? selection.from;
     const to = range?.to ?? selection.to;
     const bookmark = TextSelection.create(state.doc, from, to).getBookmark();
@@ -75,7 +79,8 @@ export function applyLink(text: string, address: string | null): Command {
     if (type === undefined) return false;
     if (!dispatch) return true;
     const tr = state.tr;
-    const selection = rememberedLinkRange(state)?.resolve(tr.doc) ?? state.selection;
+    const selection =
+      rememberedLinkRange(state)?.resolve(tr.doc) ?? state.selection;
     tr.setSelection(selection);
     const { from, to } = selection;
     if (address === null) {

@@ -10,7 +10,9 @@ function isList(node: Node | null | undefined): node is Node {
   return name === "bullet_list" || name === "ordered_list";
 }
 
-function listAtSelection(state: EditorState): { node: Node; pos: number } | null {
+function listAtSelection(
+  state: EditorState,
+): { node: Node; pos: number } | null {
   const { $from, from } = state.selection;
   for (let depth = $from.depth; depth > 0; depth--) {
     const node = $from.node(depth);

@@ -60,7 +60,13 @@ interface Types {
 function tableTypes(schema: Schema): Types | null {
   const { table_header_row, table_row, table_header, table_cell, paragraph } =
     schema.nodes;
-  if (!table_header_row || !table_row || !table_header || !table_cell || !paragraph)
+  if (
+    !table_header_row ||
+    !table_row ||
+    !table_header ||
+    !table_cell ||
+    !paragraph
+  )
     return null;
   return {
     headerRow: table_header_row,
@@ -77,7 +83,11 @@ function cells(row: Node): Node[] {
   return list;
 }
 
-function emptyCell(type: NodeType, types: Types, like: Node | null | undefined): Node {
+function emptyCell(
+  type: NodeType,
+  types: Types,
+  like: Node | null | undefined,
+): Node {
   return type.create(
     like ? { alignment: like.attrs.alignment } : null,
     types.paragraph.create(),
@@ -94,7 +104,9 @@ function newBodyRow(types: Types, header: Node): Node {
 function retype(row: Node, rowType: NodeType, cellType: NodeType): Node {
   return rowType.create(
     row.attrs,
-    cells(row).map((cell) => cellType.create(cell.attrs, cell.content, cell.marks)),
+    cells(row).map((cell) =>
+      cellType.create(cell.attrs, cell.content, cell.marks),
+    ),
   );
 }
 
@@ -108,9 +120,15 @@ function cellPos(tablePos: number, rows: Node[], r: number, c: number): number {
   return pos;
 }
 
-function replaceWithParagraph(tr: Transaction, at: TableAt, types: Types): Transaction {
+function replaceWithParagraph(
+  tr: Transaction,
+  at: TableAt,
+  types: Types,
+): Transaction {
   tr.replaceWith(at.pos, at.pos + at.table.nodeSize, types.paragraph.create());
-  return tr.setSelection(TextSelection.create(tr.doc, at.pos + 1)).scrollIntoView();
+  return tr
+    .setSelection(TextSelection.create(tr.doc, at.pos + 1))
+    .scrollIntoView();
 }
 
 // Replaces the table with one built from `rows` and puts the cursor at the start of
@@ -168,7 +186,11 @@ function build(
       return replaceWithParagraph(tr, at, types);
     case "rowBefore": {
       if (r > 0) {
-        const next = [...rows.slice(0, r), newBodyRow(types, header), ...rows.slice(r)];
+        const next = [
+          ...rows.slice(0, r),
+          newBodyRow(types, header),
+          ...rows.slice(r),
+        ];
         return rebuild(tr, at, next, r, c);
       }
       const newHeader = types.headerRow.create(
@@ -189,7 +211,10 @@ function build(
     case "removeRow": {
       let next = rows.filter((_, index) => index !== r);
       if (r === 0 && next[0] !== undefined)
-        next = [retype(next[0], types.headerRow, types.header), ...next.slice(1)];
+        next = [
+          retype(next[0], types.headerRow, types.header),
+          ...next.slice(1),
+        ];
       const first = next[0];
       if (first === undefined) return replaceWithParagraph(tr, at, types);
       if (next.length === 1) next = [first, newBodyRow(types, first)];
@@ -202,7 +227,11 @@ function build(
         const list = cells(row);
         const like = list[Math.min(c, list.length - 1)];
         const type = index === 0 ? types.header : types.cell;
-        list.splice(Math.min(c + offset, list.length), 0, emptyCell(type, types, like));
+        list.splice(
+          Math.min(c + offset, list.length),
+          0,
+          emptyCell(type, types, like),
+        );
         return row.type.create(row.attrs, list, row.marks);
       });
       return rebuild(tr, at, next, r, c + offset);

@@ -7,7 +7,8 @@ function readAsDataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(new Error("The pasted image could not be read."));
+    reader.onerror = () =>
+      reject(new Error("The pasted image could not be read."));
     reader.onabort = () => reject(new Error("Image paste was cancelled."));
     reader.readAsDataURL(blob);
   });
@@ -24,8 +25,10 @@ async function fetchAsDataUrl(address: string): Promise<string> {
 // The picture may still be on screen after its address stopped resolving.
 function redrawShownImage(view: EditorView, address: string): string | null {
   for (const image of view.dom.querySelectorAll("img")) {
-    if (image.getAttribute("src") !== address && image.src !== address) continue;
-    if (!image.complete || image.naturalWidth <= 0 || image.naturalHeight <= 0) continue;
+    if (image.getAttribute("src") !== address && image.src !== address)
+      continue;
+    if (!image.complete || image.naturalWidth <= 0 || image.naturalHeight <= 0)
+      continue;
     try {
       const canvas = document.createElement("canvas");
       canvas.width = image.naturalWidth;
@@ -63,14 +66,17 @@ export async function embedTemporaryImages(view: EditorView): Promise<void> {
   if (addresses.size === 0) return;
   const converted = new Map(
     await Promise.all(
-      [...addresses].map(async (address) => [address, await embed(view, address)] as const),
+      [...addresses].map(
+        async (address) => [address, await embed(view, address)] as const,
+      ),
     ),
   );
   const tr = view.state.tr;
   tr.doc.descendants((node, pos) => {
     if (node.type.name !== "image") return;
     const data = converted.get(String(node.attrs.src ?? ""));
-    if (data !== undefined) tr.setNodeMarkup(pos, undefined, { ...node.attrs, src: data });
+    if (data !== undefined)
+      tr.setNodeMarkup(pos, undefined, { ...node.attrs, src: data });
   });
   if (tr.docChanged) view.dispatch(tr.setMeta("addToHistory", false));
 }

@@ -3,7 +3,8 @@ import { isOpenableAddress, normalizeLink } from "./normalizeLink";
 export const INVALID_SECTION_MESSAGE = "This section link is invalid.";
 export const OPEN_FAILED_MESSAGE =
   "The link could not be opened in your default application.";
-export const RELATIVE_LINK_MESSAGE = "Relative document links are not supported yet.";
+export const RELATIVE_LINK_MESSAGE =
+  "Relative document links are not supported yet.";
 
 export interface LinkClickContext {
   alert: (message: string) => void;

@@ -17,9 +17,12 @@ export function linkBookmark(): Plugin<SelectionBookmark | null> {
     state: {
       init: () => null,
       apply(tr, bookmark) {
-        const set = tr.getMeta(linkBookmarkKey) as SelectionBookmark | null | undefined;
+        const set = tr.getMeta(linkBookmarkKey) as
+          SelectionBookmark | null | undefined;
         if (set !== undefined) return set;
-        return bookmark === null || !tr.docChanged ? bookmark : bookmark.map(tr.mapping);
+        return bookmark === null || !tr.docChanged
+          ? bookmark
+          : bookmark.map(tr.mapping);
       },
     },
   });
@@ -32,6 +35,8 @@ export function rememberLinkRange(
   return tr.setMeta(linkBookmarkKey, bookmark);
 }
 
-export function rememberedLinkRange(state: EditorState): SelectionBookmark | null {
+export function rememberedLinkRange(
+  state: EditorState,
+): SelectionBookmark | null {
   return linkBookmarkKey.getState(state) ?? null;
 }

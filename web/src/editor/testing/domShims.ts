@@ -20,7 +20,10 @@ const zeroBox = () => ({
 });
 
 for (const proto of [Element.prototype, Range.prototype]) {
-  Object.defineProperty(proto, "getClientRects", { value: noRects, configurable: true });
+  Object.defineProperty(proto, "getClientRects", {
+    value: noRects,
+    configurable: true,
+  });
   Object.defineProperty(proto, "getBoundingClientRect", {
     value: zeroBox,
     configurable: true,

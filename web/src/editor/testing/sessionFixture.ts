@@ -66,7 +66,9 @@ function placeMarkers(session: EditorSession): void {
   view.dispatch(tr.setMeta("addToHistory", false));
 }
 
-export async function closeFixture(fixture: Fixture | undefined): Promise<void> {
+export async function closeFixture(
+  fixture: Fixture | undefined,
+): Promise<void> {
   if (fixture === undefined) return;
   await fixture.session.destroy();
   fixture.root.remove();

@@ -1,9 +1,17 @@
 import { chromium, type Browser, type Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import {
+  afterAll,
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+} from "vitest";
 import { installFakeHost } from "../fakeHost";
 import { watchProblems, type ProblemWatch } from "../problems";
 import { servePage } from "../servePage";
-import { buildEditorHarness } from "./buildHarness";
+import { buildEditorHarness, removeEditorHarness } from "./buildHarness";
 import type { HarnessInput } from "./harness/harnessState";
 
 let browser: Browser;
@@ -15,13 +23,19 @@ beforeAll(async () => {
   server = await servePage(await buildEditorHarness());
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+    ],
   });
 }, 120_000);
 
 afterAll(async () => {
   await browser?.close();
   await server?.close();
+  removeEditorHarness();
 });
 
 beforeEach(async () => {
@@ -32,8 +46,13 @@ beforeEach(async () => {
 afterEach(async () => {
   try {
     // A revoked "blob:" address that prepareSave tries first is reported by the browser.
-    const expected = (problem: string) => problem.includes("net::ERR_FILE_NOT_FOUND");
-    watch.problems.splice(0, watch.problems.length, ...watch.problems.filter((p) => !expected(p)));
+    const expected = (problem: string) =>
+      problem.includes("net::ERR_FILE_NOT_FOUND");
+    watch.problems.splice(
+      0,
+      watch.problems.length,
+      ...watch.problems.filter((p) => !expected(p)),
+    );
     watch.expectNone();
   } finally {
     await page.close();
@@ -51,9 +70,12 @@ async function open(input: HarnessInput): Promise<void> {
   );
 }
 
-const surface = () => page.getByRole("textbox", { name: "Markdown document" }).first();
-const markdown = (index = 0) => page.evaluate((i) => window.__editorMarkdown!(i), index);
-const alertLine = () => page.locator(".quorvane-workspace [role=alert]").first();
+const surface = () =>
+  page.getByRole("textbox", { name: "Markdown document" }).first();
+const markdown = (index = 0) =>
+  page.evaluate((i) => window.__editorMarkdown!(i), index);
+const alertLine = () =>
+  page.locator(".quorvane-workspace [role=alert]").first();
 
 /** Puts the cursor right after the first occurrence of `text`. */
 async function cursorAfter(text: string): Promise<void> {
@@ -82,7 +104,9 @@ describe("the editor in Chromium", () => {
     expect(ready!.markdown).toBe(ready!.savedMarkdown);
     expect(ready!.markdown).not.toBe(file);
     expect(await page.title()).toBe("plan.md — Quorvane");
-    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    expect(
+      await surface().evaluate((el) => el.contains(document.activeElement)),
+    ).toBe(true);
     await expect.poll(() => page.locator(".quorvane-loading").count()).toBe(0);
   });
 
@@ -93,7 +117,10 @@ describe("the editor in Chromium", () => {
     expect(await page.title()).toBe("a.md — Quorvane");
     await expect.poll(() => page.title()).toBe("● a.md — Quorvane");
     const changes = await page.evaluate(() => window.__editorRecord!.changes);
-    expect(changes.at(-1)).toMatchObject({ markdown: "hello there\n", name: "hello there" });
+    expect(changes.at(-1)).toMatchObject({
+      markdown: "hello there\n",
+      name: "hello there",
+    });
     await page.keyboard.press("Control+z");
     await expect.poll(() => markdown()).toBe("hello\n");
     await expect.poll(() => page.title()).toBe("a.md — Quorvane");
@@ -109,13 +136,17 @@ describe("the editor in Chromium", () => {
     await page.keyboard.press("Control+Shift+C");
     expect(await markdown()).toBe("alpha beta\n");
     await page.keyboard.press("Control+k");
-    await expect.poll(() => page.locator("dialog[open] h2").textContent()).toBe("Insert link");
+    await expect
+      .poll(() => page.locator("dialog[open] h2").textContent())
+      .toBe("Insert link");
     await page.keyboard.press("F5");
     await page.keyboard.press("Control+1");
     expect(await markdown()).toBe("alpha beta\n");
     await page.keyboard.press("Escape");
     await expect.poll(() => page.locator("dialog[open]").count()).toBe(0);
-    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    expect(
+      await surface().evaluate((el) => el.contains(document.activeElement)),
+    ).toBe(true);
   });
 
   it("toggles strikethrough with Ctrl+Shift+X on the selection", async () => {
@@ -127,7 +158,9 @@ describe("the editor in Chromium", () => {
   });
 
   it("lets only the active editor act on keys", async () => {
-    await open({ documents: [{ markdown: "first\n" }, { markdown: "second\n" }] });
+    await open({
+      documents: [{ markdown: "first\n" }, { markdown: "second\n" }],
+    });
     await page.evaluate(() => window.__editorActivate!(1));
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.textContent))
@@ -143,9 +176,13 @@ describe("the editor in Chromium", () => {
     await page.keyboard.press("Control+a");
     await page.getByRole("button", { name: "Bold" }).click();
     expect(await markdown()).toBe("**word**\n");
-    expect(await surface().evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    expect(
+      await surface().evaluate((el) => el.contains(document.activeElement)),
+    ).toBe(true);
     await expect
-      .poll(() => page.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed"))
+      .poll(() =>
+        page.getByRole("button", { name: "Bold" }).getAttribute("aria-pressed"),
+      )
       .toBe("true");
   });
 
@@ -155,21 +192,31 @@ describe("the editor in Chromium", () => {
     await page.locator('summary[aria-label="Table"]').click();
     await page.getByRole("button", { name: "2 columns, 1 rows" }).click();
     await page.keyboard.type("H");
-    expect(await markdown()).toBe("before\n\n| H  |    |\n| :- | :- |\n|    |    |\n");
+    expect(await markdown()).toBe(
+      "before\n\n| H  |    |\n| :- | :- |\n|    |    |\n",
+    );
     await expect.poll(() => page.locator("details[open]").count()).toBe(0);
   });
 
   it("edits a link under the cursor through the dialog", async () => {
-    await open({ documents: [{ markdown: "see [docs](https://a.example) now\n" }] });
+    await open({
+      documents: [{ markdown: "see [docs](https://a.example) now\n" }],
+    });
     await cursorAfter("do");
     await page.keyboard.press("Control+k");
     const dialog = page.locator("dialog[open]");
-    await expect.poll(() => dialog.locator("h2").textContent()).toBe("Edit link");
+    await expect
+      .poll(() => dialog.locator("h2").textContent())
+      .toBe("Edit link");
     expect(await dialog.getByLabel("Text").inputValue()).toBe("docs");
-    expect(await dialog.getByLabel("Address").inputValue()).toBe("https://a.example");
-    expect(await dialog.getByLabel("Address").evaluate((el) => el === document.activeElement)).toBe(
-      true,
+    expect(await dialog.getByLabel("Address").inputValue()).toBe(
+      "https://a.example",
     );
+    expect(
+      await dialog
+        .getByLabel("Address")
+        .evaluate((el) => el === document.activeElement),
+    ).toBe(true);
     await dialog.getByLabel("Address").fill("data:text/html,x");
     await dialog.getByRole("button", { name: "Apply" }).click();
     expect(await dialog.getByRole("alert").textContent()).toBe(
@@ -178,9 +225,13 @@ describe("the editor in Chromium", () => {
     await dialog.getByLabel("Address").fill("example.org/guide");
     await dialog.getByLabel("Text").fill("guide");
     await dialog.getByRole("button", { name: "Apply" }).click();
-    expect(await markdown()).toBe("see [guide](https://example.org/guide) now\n");
+    expect(await markdown()).toBe(
+      "see [guide](https://example.org/guide) now\n",
+    );
     await page.keyboard.type("!");
-    expect(await markdown()).toBe("see [guide](https://example.org/guide)! now\n");
+    expect(await markdown()).toBe(
+      "see [guide](https://example.org/guide)! now\n",
+    );
   });
 });
 
@@ -200,13 +251,20 @@ describe("link clicks", () => {
       };
     });
     await open({ documents: [{ markdown: NOTE }] });
-    for (const name of ["web", "mail", "tel"]) await page.getByText(name, { exact: true }).click();
-    expect(await page.evaluate(() => (window as unknown as { __opened: unknown[] }).__opened)).toEqual([
+    for (const name of ["web", "mail", "tel"])
+      await page.getByText(name, { exact: true }).click();
+    expect(
+      await page.evaluate(
+        () => (window as unknown as { __opened: unknown[] }).__opened,
+      ),
+    ).toEqual([
       ["https://example.com/x", "_blank", "noopener,noreferrer"],
       ["mailto:a@example.com", "_blank", "noopener,noreferrer"],
       ["tel:+15550100", "_blank", "noopener,noreferrer"],
     ]);
-    expect(await page.locator(".quorvane-workspace [role=alert]").count()).toBe(0);
+    expect(await page.locator(".quorvane-workspace [role=alert]").count()).toBe(
+      0,
+    );
   });
 
   it("scrolls to a section, and alerts for relative and malformed ones", async () => {
@@ -221,13 +279,17 @@ describe("link clicks", () => {
       .poll(() => alertLine().textContent())
       .toBe("Relative document links are not supported yet.");
     await page.getByText("bad", { exact: true }).click();
-    await expect.poll(() => alertLine().textContent()).toBe("This section link is invalid.");
+    await expect
+      .poll(() => alertLine().textContent())
+      .toBe("This section link is invalid.");
     expect(await markdown()).toContain("[file](notes.md)");
   });
 
   it("in the program: hands addresses to the opener and reports its failure", async () => {
     const host = await installFakeHost(page, {
-      answers: { "plugin:opener|open_url": [{ ok: null }, { fail: "no handler" }] },
+      answers: {
+        "plugin:opener|open_url": [{ ok: null }, { fail: "no handler" }],
+      },
     });
     await open({ documents: [{ markdown: NOTE }] });
     await page.getByText("web", { exact: true }).click();
@@ -252,21 +314,31 @@ describe("preparing a save", () => {
     await page.addInitScript(
       ([data, mode]) => {
         const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-        const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+        const url = URL.createObjectURL(
+          new Blob([bytes], { type: "image/png" }),
+        );
         if (mode === "never shown") URL.revokeObjectURL(url);
         Object.assign(window, { __blobUrl: url });
-        window.__EDITOR_HARNESS__ = { documents: [{ markdown: `pic ![red](${url}) end\n` }] };
+        window.__EDITOR_HARNESS__ = {
+          documents: [{ markdown: `pic ![red](${url}) end\n` }],
+        };
       },
       [PNG, revoke] as const,
     );
     await page.goto(server.url);
-    await page.waitForFunction(() => (window.__editorRecord?.ready.length ?? 0) >= 1);
+    await page.waitForFunction(
+      () => (window.__editorRecord?.ready.length ?? 0) >= 1,
+    );
     if (revoke === "never shown") return;
     await page.waitForFunction(() =>
-      [...document.querySelectorAll("img")].some((img) => img.complete && img.naturalWidth > 0),
+      [...document.querySelectorAll("img")].some(
+        (img) => img.complete && img.naturalWidth > 0,
+      ),
     );
     if (revoke === "revoked")
-      await page.evaluate(() => URL.revokeObjectURL(String(Reflect.get(window, "__blobUrl"))));
+      await page.evaluate(() =>
+        URL.revokeObjectURL(String(Reflect.get(window, "__blobUrl"))),
+      );
   }
 
   const prepare = () =>
@@ -280,13 +352,17 @@ describe("preparing a save", () => {
   it("embeds a temporary image's data", async () => {
     await openWithBlobImage("no");
     expect(await prepare()).toBe("ok");
-    expect(await markdown()).toBe(`pic ![red](data:image/png;base64,${PNG}) end\n`);
+    expect(await markdown()).toBe(
+      `pic ![red](data:image/png;base64,${PNG}) end\n`,
+    );
   });
 
   it("redraws an image whose address is gone but which is still shown", async () => {
     await openWithBlobImage("revoked");
     expect(await prepare()).toBe("ok");
-    expect(await markdown()).toMatch(/^pic !\[red\]\(data:image\/png;base64,[A-Za-z0-9+/=]+\) end\n$/);
+    expect(await markdown()).toMatch(
+      /^pic !\[red\]\(data:image\/png;base64,[A-Za-z0-9+/=]+\) end\n$/,
+    );
   });
 
   it("refuses the save and changes nothing when the image cannot be kept", async () => {
@@ -296,5 +372,39 @@ describe("preparing a save", () => {
       "An existing image could not be preserved. Remove that image before saving, or keep this note open to recover it. Your existing file has not been changed.",
     );
     expect(await markdown()).toBe(before);
+  });
+});
+
+describe("touch", () => {
+  it("places the cursor on a tap and scrolls the workspace on a drag", async () => {
+    await page.close();
+    page = await browser.newPage({
+      viewport: { width: 1100, height: 800 },
+      hasTouch: true,
+    });
+    watch = await watchProblems(page);
+    await open({
+      documents: [{ markdown: `first line\n\n${"filler\n\n".repeat(80)}` }],
+    });
+    const word = page.getByText("first line");
+    const box = (await word.boundingBox())!;
+    await page.touchscreen.tap(box.x + 2, box.y + box.height / 2);
+    await page.keyboard.type("X");
+    expect(await markdown()).toMatch(/^X?fX?irst line/);
+    expect(
+      await surface().evaluate((el) => el.contains(document.activeElement)),
+    ).toBe(true);
+
+    const workspace = page.locator(".quorvane-workspace");
+    const cdp = await page.context().newCDPSession(page);
+    const touch = (type: "touchStart" | "touchMove" | "touchEnd", y: number) =>
+      cdp.send("Input.dispatchTouchEvent", {
+        type,
+        touchPoints: type === "touchEnd" ? [] : [{ x: 400, y }],
+      });
+    await touch("touchStart", 600);
+    for (const y of [560, 500, 400, 300]) await touch("touchMove", y);
+    await touch("touchEnd", 300);
+    await expect.poll(() => workspace.evaluate((el) => el.scrollTop)).toBe(300);
   });
 });
