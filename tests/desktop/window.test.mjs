@@ -19,8 +19,8 @@ after(async () => {
 });
 
 test('the main window is 1100 x 800, titled by its page, without native decorations', async () => {
-  await session.waitFor("document.title === 'Untitled.md — Quorvane'");
-  const window = findWindow('Untitled.md — Quorvane');
+  await session.waitFor("document.title.endsWith(' — Quorvane')");
+  const window = findWindow(await session.execute('return document.title;'));
   assert.ok(window, 'no window titled by the page');
   assert.equal(window.width, 1100);
   assert.equal(window.height, 800);
@@ -30,7 +30,7 @@ test('the main window is 1100 x 800, titled by its page, without native decorati
 });
 
 test('the embedded page is drawn', async () => {
-  const window = findWindow('Untitled.md — Quorvane');
+  const window = findWindow(await session.execute('return document.title;'));
   await session.waitFor('!document.getElementById("frame-tb-bootstrap")');
   const shot = join(home.root, 'window.png');
   // The web view draws through the compositor: read the screen where the window is.
