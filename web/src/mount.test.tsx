@@ -1,3 +1,4 @@
+import "./editor/testing/domShims";
 import { act } from "react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";

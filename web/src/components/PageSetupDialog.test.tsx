@@ -1,4 +1,4 @@
-import "../editor/fixtures/domShims";
+import "../editor/testing/domShims";
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PageSetup } from "../appearance/normalizePageSetup";

@@ -59,6 +59,7 @@ function Shell({
   printDocument?: DocumentEditorProps["printDocument"];
 }) {
   const [file, setFile] = useState(initial);
+  const [search, setSearch] = useState(DEFAULT_SEARCH_OPTIONS);
   return (
     <DocumentEditor
       file={file}
@@ -74,8 +75,8 @@ function Shell({
         setFile((f) => ({ ...f, markdown, savedMarkdown }));
         return () => recorded.unregistered++;
       }}
-      search={DEFAULT_SEARCH_OPTIONS}
-      onSearchChange={() => {}}
+      search={search}
+      onSearchChange={setSearch}
       appearance={normalizeAppearance({})}
       onAppearanceChange={() => {}}
       onSpellOverride={() => {}}
@@ -194,6 +195,12 @@ describe("DocumentEditor", () => {
     expect(String(errors.mock.calls[0]?.[1])).toContain("boom");
     expect(root.querySelector(".quorvane-loading")).toBeNull();
     expect(buttonNamed(root, "Bold").disabled).toBe(true);
+    for (const text of ["Find…", "Find next", "Replace…", "Go To…"])
+      expect(menuEntry(root, text).disabled).toBe(true);
+    // Without an editor the tools' keys only lose their default.
+    const find = await pressKey(window, "f", { ctrlKey: true });
+    expect(find.defaultPrevented).toBe(true);
+    expect(root.querySelector(".search-panel")).toBeNull();
     expect(recorded.ready).toEqual([]);
   });
 
@@ -313,5 +320,62 @@ describe("DocumentEditor", () => {
     expect(f5.defaultPrevented).toBe(true);
     expect(recorded.handle!.getMarkdown()).toBe("1/2/2031, 3:04:05 PMx\n");
     expect(root).toBeDefined();
+  });
+
+  it("finds and replaces every match in one undo step from the Replace pane", async () => {
+    const { root, recorded } = await mount(documentOf("cat hat cat\n"));
+    await pressKey(window, "h", { ctrlKey: true });
+    const pane = root.querySelector<HTMLElement>(".search-panel")!;
+    await typeInto(pane.querySelector("[aria-label='Find text']")!, "cat");
+    await typeInto(pane.querySelector("[aria-label='Replace with']")!, "dog");
+    const status = () => pane.querySelector("[role=status]")?.textContent;
+    expect(status()).toBe("2 matches");
+    await click(buttonNamed(pane, "Replace All"));
+    expect(recorded.handle!.getMarkdown()).toBe("dog hat dog\n");
+    expect(status()).toBe("Replaced 2 matches");
+    await click(menuEntry(root, "Undo"));
+    expect(recorded.handle!.getMarkdown()).toBe("cat hat cat\n");
+    await click(buttonNamed(pane, "Close search"));
+    expect(root.querySelector(".search-panel")).toBeNull();
+    // F3 shows the pane again, in the mode it had last, and finds the first match.
+    await pressKey(window, "F3");
+    expect(root.querySelector(".search-panel [role=status]")?.textContent).toBe(
+      "Match 1 of 2",
+    );
+    expect(root.querySelector("[aria-label='Replace with']")).not.toBeNull();
+  });
+
+  it("shows the counts, the outline's headings and moves the line with a heading and Go to line", async () => {
+    const { root } = await mount(
+      documentOf("# Plan\n\nOne two's\n\n## Steps\n"),
+    );
+    const statusText = () =>
+      [...root.querySelectorAll(".status-document span")].map(
+        (span) => span.textContent,
+      );
+    expect(statusText()).toEqual(["Ln 1, Col 1", "20 characters", "4 words"]);
+    expect(root.querySelector(".status-meta")?.textContent).toBe(
+      "100%UTF-8Unix (LF)",
+    );
+    const headings = [
+      ...root.querySelectorAll<HTMLButtonElement>(".outline-heading"),
+    ];
+    expect(headings.map((button) => button.textContent)).toEqual([
+      "Plan",
+      "Steps",
+    ]);
+    await click(headings[1]!);
+    await vi.waitFor(() => expect(statusText()[0]).toBe("Ln 3, Col 1"));
+
+    await pressKey(window, "g", { ctrlKey: true });
+    const dialog = document.querySelector("dialog[open]")!;
+    expect(dialog.querySelector("label")?.textContent).toBe(
+      "Line number (1–3)",
+    );
+    expect(dialog.querySelector("input")?.value).toBe("3");
+    await typeInto(dialog.querySelector("input")!, "2");
+    await act(async () => dialog.querySelector("form")!.requestSubmit());
+    expect(document.querySelector("dialog[open]")).toBeNull();
+    await vi.waitFor(() => expect(statusText()[0]).toBe("Ln 2, Col 1"));
   });
 });

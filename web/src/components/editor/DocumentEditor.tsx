@@ -19,12 +19,20 @@ import {
   type FormattingState,
 } from "../../editor/formattingState";
 import type { SearchOptions } from "../../editor/search/searchOptions";
+import { useGoToLine } from "../../editor/lines/useGoToLine";
+import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
+import { useSearchPane } from "../../editor/search/useSearchPane";
 import { tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";
 import type { Document } from "../../host/types";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
 import { FontDialog } from "../FontDialog";
+import { GoToLineDialog } from "../tools/GoToLineDialog";
+import { LineNumberGutter } from "../tools/LineNumberGutter";
+import { OutlinePanel } from "../tools/OutlinePanel";
+import { SearchPanel } from "../tools/SearchPanel";
+import { StatusBar } from "../tools/StatusBar";
 import { ViewMenu } from "../ViewMenu";
 import { canvasClass, canvasStyle } from "./canvasStyle";
 import { dateTimeText } from "./dateTimeText";
@@ -36,6 +44,7 @@ import { LinkDialog, type LinkDialogValue } from "./LinkDialog";
 import { TableMenu } from "./TableMenu";
 import { useEditorKeys } from "./useEditorKeys";
 import { useEditorSession } from "./useEditorSession";
+import { useEditorStatistics } from "./useEditorStatistics";
 import { useWindowTitle } from "./useWindowTitle";
 
 export const PASTE_FAILED_MESSAGE =
@@ -71,6 +80,10 @@ export interface DocumentEditorProps {
 export function DocumentEditor(props: DocumentEditorProps) {
   const { file, active, appearance, onAppearanceChange } = props;
   const element = useRef<HTMLDivElement>(null);
+  const workspaceElement = useRef<HTMLElement>(null);
+  // Set as soon as the editor has loaded, before the ready render, so the tools
+  // reach the view from the first update on.
+  const sessionRef = useRef<EditorSession | null>(null);
   const [alert, setAlert] = useState("");
   const [formatting, setFormatting] =
     useState<FormattingState>(EMPTY_FORMATTING);
@@ -79,6 +92,17 @@ export function DocumentEditor(props: DocumentEditorProps) {
   const [fontDialogOpen, setFontDialogOpen] = useState(false);
   const latest = useRef(props);
   latest.current = props;
+  const statistics = useEditorStatistics();
+
+  const view = useCallback(() => sessionRef.current?.view ?? null, []);
+  const focusEditor = useCallback(() => sessionRef.current?.focus(), []);
+  const searchPane = useSearchPane({
+    view,
+    search: props.search,
+    onSearchChange: props.onSearchChange,
+    focusEditor,
+  });
+  const goTo = useGoToLine(view, focusEditor);
 
   // The parts of the debounced update that depend on the selection.
   const showSelectionState = useCallback((session: EditorSession) => {
@@ -97,9 +121,16 @@ export function DocumentEditor(props: DocumentEditorProps) {
     alert: setAlert,
     printDocument: (...args) =>
       (latest.current.printDocument ?? printDocument)(...args),
-    onLoaded: showSelectionState,
+    plugins: { search: searchPane.plugin },
+    onLoaded: (editor) => {
+      sessionRef.current = editor;
+      statistics.update(editor, true);
+      showSelectionState(editor);
+    },
     onSettled: (editor, documentChanged) => {
+      statistics.update(editor, documentChanged);
       if (documentChanged) {
+        searchPane.clearFeedback();
         const { id } = latest.current.file;
         latest.current.onChange(
           id,
@@ -169,6 +200,11 @@ export function DocumentEditor(props: DocumentEditorProps) {
     copy: clipboard(() => document.execCommand("copy")),
     deleteSelection: clipboard((editor) => editor.deleteSelection()),
     selectAll: clipboard((editor) => editor.selectAll()),
+    find: () => searchPane.openPane(false),
+    replace: () => searchPane.openPane(true),
+    findNext: () => searchPane.findNext(),
+    findPrevious: () => searchPane.findPrevious(),
+    goToLine: () => goTo.open(),
     paste: clipboard((editor) => {
       const reading = navigator.clipboard?.readText();
       if (reading === undefined) {
@@ -183,6 +219,8 @@ export function DocumentEditor(props: DocumentEditorProps) {
   };
 
   const perform = (action: EditorKeyAction) => {
+    // Every key acts on the loaded editor; before that it only loses its default.
+    if (session === null) return;
     switch (action.kind) {
       case "strike":
         return run("strike");
@@ -195,15 +233,16 @@ export function DocumentEditor(props: DocumentEditorProps) {
       case "dateTime":
         return dateTime();
       case "find":
-        return commands.find?.();
+        return searchPane.openPane(false);
       case "replace":
-        return commands.replace?.();
+        return searchPane.openPane(true);
       case "goto":
-        return commands.goToLine?.();
+        return goTo.open();
+      // F3 and Shift+F3 also show the pane, in the mode it had last.
       case "findNext":
-        return commands.findNext?.();
+        return searchPane.findNext(true);
       case "findPrevious":
-        return commands.findPrevious?.();
+        return searchPane.findPrevious(true);
     }
   };
 
@@ -272,8 +311,28 @@ export function DocumentEditor(props: DocumentEditorProps) {
           />
         }
       />
+      {searchPane.open && <SearchPanel {...searchPane.panel} />}
       <div className="editor-and-outline">
-        <main className="quorvane-workspace">
+        {appearance.outlineVisible && (
+          <OutlinePanel
+            headings={statistics.headings}
+            dock={appearance.outlineDock}
+            changeDock={(outlineDock) => onAppearanceChange({ outlineDock })}
+            close={() => onAppearanceChange({ outlineVisible: false })}
+            go={(position) => {
+              const editor = view();
+              if (editor !== null) goToHeading(editor, position);
+            }}
+            family={appearance.fontFamily}
+            width={appearance.outlineWidth}
+            changeWidth={(outlineWidth) => onAppearanceChange({ outlineWidth })}
+            wordWrap={appearance.outlineWordWrap}
+            changeWordWrap={(outlineWordWrap) =>
+              onAppearanceChange({ outlineWordWrap })
+            }
+          />
+        )}
+        <main ref={workspaceElement} className="quorvane-workspace">
           {alert !== "" && (
             <p role="alert" className="quorvane-error">
               {alert}
@@ -288,10 +347,31 @@ export function DocumentEditor(props: DocumentEditorProps) {
             className={canvasClass(appearance)}
             style={canvasStyle(appearance)}
           >
+            {appearance.lineNumbers && (
+              <LineNumberGutter
+                view={view}
+                workspace={workspaceElement}
+                running={ready && active}
+                layout={appearance}
+              />
+            )}
             <div ref={element} className="quorvane-editor" />
           </div>
         </main>
       </div>
+      {appearance.statusBar && (
+        <StatusBar
+          {...statistics.counts}
+          {...statistics.selection}
+          zoom={appearance.zoom}
+          encoding={file.encoding}
+          lineEnding={file.lineEnding}
+          resetZoom={() => onAppearanceChange({ zoom: 100 })}
+        />
+      )}
+      {goTo.value !== null && (
+        <GoToLineDialog {...goTo.value} go={goTo.go} cancel={goTo.cancel} />
+      )}
       {linkDialog !== null && (
         <LinkDialog
           value={linkDialog}

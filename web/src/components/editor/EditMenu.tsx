@@ -4,7 +4,7 @@ import { keepFocus } from "./keepFocus";
 
 export type LineEndingChoice = "CRLF" | "LF";
 
-/** What the Edit menu's entries do; a missing tool leaves its entry disabled. */
+/** What the Edit menu's entries do. */
 export interface EditCommands {
   undo: () => void;
   redo: () => void;
@@ -15,11 +15,11 @@ export interface EditCommands {
   clearFormatting: () => void;
   selectAll: () => void;
   dateTime: () => void;
-  find?: () => void;
-  findNext?: () => void;
-  findPrevious?: () => void;
-  replace?: () => void;
-  goToLine?: () => void;
+  find: () => void;
+  findNext: () => void;
+  findPrevious: () => void;
+  replace: () => void;
+  goToLine: () => void;
 }
 
 export interface EditMenuProps {
@@ -111,16 +111,15 @@ function entries(
   ready: boolean,
 ) {
   return list.map((entry) => {
-    const action = commands[entry.command];
     return (
       <button
         key={entry.command}
         type="button"
         role="menuitem"
         title={entry.title}
-        disabled={!ready || action === undefined}
+        disabled={!ready}
         onMouseDown={entry.keepsFocus ? keepFocus : undefined}
-        onClick={action}
+        onClick={commands[entry.command]}
       >
         {entry.icon && <Icon name={entry.icon} />}
         {entry.text}

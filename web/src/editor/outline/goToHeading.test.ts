@@ -1,4 +1,4 @@
-import "../fixtures/domShims";
+import "../testing/domShims";
 import { EditorView } from "@milkdown/kit/prose/view";
 import { afterEach, expect, it, vi } from "vitest";
 import { stateFor } from "../fixtures/markdownFixture";

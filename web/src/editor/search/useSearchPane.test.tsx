@@ -1,4 +1,4 @@
-import "../fixtures/domShims";
+import "../testing/domShims";
 import { EditorView } from "@milkdown/kit/prose/view";
 import { act, useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";

@@ -1,23 +1,14 @@
-// What ProseMirror and the editor package ask of a browser that jsdom lacks.
+// What ProseMirror, the editor package and our dialogs ask of a browser that jsdom
+// lacks. Every layout box is empty.
 
-export {};
+import { installDialogPolyfill } from "../../testing/jsdomDialog";
 
 const noRects = () => ({
   length: 0,
   item: () => null,
   [Symbol.iterator]: function* () {},
 });
-const zeroBox = () => ({
-  x: 0,
-  y: 0,
-  width: 0,
-  height: 0,
-  top: 0,
-  right: 0,
-  bottom: 0,
-  left: 0,
-  toJSON: () => ({}),
-});
+const emptyBox = () => new DOMRect(0, 0, 0, 0);
 
 for (const proto of [Element.prototype, Range.prototype]) {
   Object.defineProperty(proto, "getClientRects", {
@@ -25,7 +16,7 @@ for (const proto of [Element.prototype, Range.prototype]) {
     configurable: true,
   });
   Object.defineProperty(proto, "getBoundingClientRect", {
-    value: zeroBox,
+    value: emptyBox,
     configurable: true,
   });
 }
@@ -49,3 +40,5 @@ scope.ResizeObserver ??= InertObserver;
 scope.ClipboardEvent ??= class ClipboardEvent extends Event {
   readonly clipboardData: DataTransfer | null = null;
 };
+
+installDialogPolyfill();

@@ -1,0 +1,196 @@
+// The search pane, status bar, outline, Go to line and gutter as a tab's editor mounts
+// them, on the built page with a scripted host.
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Document } from "../../src/host/types";
+import { installFakeHost } from "./fakeHost";
+import { usePageSession } from "./pageSession";
+
+const session = usePageSession();
+
+const fillers = (from: number, count: number) =>
+  Array.from({ length: count }, (_, i) => `Filler ${from + i}`);
+// Enough text after the second heading for it to scroll to the top.
+const MARKDOWN = [
+  "# Plan",
+  "The cat sat on the cat mat.",
+  ...fillers(1, 40),
+  "## Steps",
+  "Feed the cat.",
+  ...fillers(41, 30),
+  "Last line",
+].join("\n\n");
+// Logical lines: one per block.
+const STEPS_LINE = 43;
+const LAST_LINE = 75;
+
+async function openDocument(page: Page, appearance: Record<string, unknown> = {}) {
+  const plan: Document = {
+    id: "plan",
+    path: "/notes/plan.md",
+    name: "plan.md",
+    markdown: `${MARKDOWN}\n`,
+    savedMarkdown: `${MARKDOWN}\n`,
+    encoding: "UTF-8",
+    lineEnding: "CRLF",
+    savedLineEnding: "CRLF",
+    diskRevision: "r1",
+  };
+  await installFakeHost(page, {
+    answers: {
+      restore_session: {
+        ok: { session: { documents: [plan], activeId: "plan", layout: null }, epoch: 1 },
+      },
+      list_windows: { ok: [{ label: "main", number: 1, tabs: [], activeId: "" }] },
+      take_launch_files: { ok: [] },
+      recent_files: { ok: [] },
+      load_appearance: { ok: appearance },
+    },
+  });
+  await page.goto(session.url);
+  await editor(page).waitFor();
+  // Ready: the status bar shows the loaded document's counts.
+  await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
+}
+
+const editor = (page: Page) => page.locator(".ProseMirror").first();
+const statusLine = (page: Page) =>
+  page.locator(".status-document > span").first().textContent();
+const editorText = (page: Page) => editor(page).innerText();
+const focusInEditor = (page: Page) =>
+  editor(page).evaluate((root) => root.contains(document.activeElement));
+
+async function editMenu(page: Page, entry: string) {
+  await page.locator(".edit-menu > summary").click();
+  await page.locator(".edit-menu-items").getByRole("menuitem", { name: entry }).click();
+}
+
+describe("the editor's tools on the page", () => {
+  it("finds a word, replaces all in one undo step, and steps with F3", async () => {
+    const { page } = session;
+    await openDocument(page);
+    await editor(page).click();
+    await page.keyboard.press("Control+h");
+    const pane = page.getByRole("search", { name: "Find and replace" });
+    const find = pane.getByRole("textbox", { name: "Find text" });
+    await expect.poll(() => find.evaluate((f) => f === document.activeElement)).toBe(true);
+    await find.fill("cat");
+    const status = pane.getByRole("status");
+    await expect.poll(() => status.textContent()).toBe("3 matches");
+    expect(await page.locator(".ProseMirror .search-match").count()).toBe(3);
+
+    await pane.getByRole("textbox", { name: "Replace with" }).fill("dog");
+    await pane.getByRole("button", { name: "Replace All" }).click();
+    expect(await status.textContent()).toBe("Replaced 3 matches");
+    const replaced = await editorText(page);
+    expect(replaced).toContain("The dog sat on the dog mat.");
+    expect(replaced).toContain("Feed the dog.");
+    expect(replaced).not.toContain("cat");
+
+    await editMenu(page, "Undo");
+    await expect.poll(() => editorText(page)).toContain("The cat sat on the cat mat.");
+    expect(await editorText(page)).not.toContain("dog");
+    await expect.poll(() => page.locator(".ProseMirror .search-match").count()).toBe(3);
+
+    // The debounced update after the undo clears the feedback; let it pass first.
+    await page.waitForTimeout(900);
+    // Escape in the find field closes the pane and returns to the text.
+    await find.press("Escape");
+    expect(await pane.count()).toBe(0);
+    expect(await focusInEditor(page)).toBe(true);
+    await page.locator(".outline-heading").first().click();
+    await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
+    await page.keyboard.press("F3");
+    await expect.poll(() => status.textContent()).toBe("Match 1 of 3");
+    await page.keyboard.press("F3");
+    expect(await status.textContent()).toBe("Match 2 of 3");
+    expect(await page.evaluate(() => getSelection()?.toString())).toBe("cat");
+    await page.keyboard.press("Shift+F3");
+    expect(await status.textContent()).toBe("Match 1 of 3");
+  });
+
+  it("shows the logical line and column, the counts and the document's format", async () => {
+    const { page } = session;
+    await openDocument(page);
+    await editor(page).click();
+    await page.keyboard.press("Control+End");
+    await expect.poll(() => statusLine(page)).toBe(`Ln ${LAST_LINE}, Col 10`);
+    const text = MARKDOWN.replace(/^#+ /gm, "").replace(/\n\n/g, "\n");
+    const words = text.match(/[\p{L}\p{N}][\p{L}\p{N}\p{M}'’-]*/gu)!.length;
+    const counts = page.locator(".status-document > span");
+    expect(await counts.nth(1).textContent()).toBe(`${text.length} characters`);
+    expect(await counts.nth(2).textContent()).toBe(`${words} words`);
+    await page.keyboard.press("Shift+Home");
+    await expect
+      .poll(() => counts.nth(1).textContent())
+      .toBe(`9 of ${text.length} characters`);
+    expect(await page.locator(".status-meta").innerText()).toMatch(
+      /100%\s+UTF-8\s+Windows \(CRLF\)/,
+    );
+  });
+
+  it("lists the headings in the outline and jumps to one", async () => {
+    const { page } = session;
+    await openDocument(page);
+    const outline = page.getByRole("complementary", { name: "Table of Content" });
+    const headings = outline.locator(".outline-heading");
+    expect(await headings.allTextContents()).toEqual(["Plan", "Steps"]);
+    await headings.nth(1).click();
+    await expect.poll(() => statusLine(page)).toBe(`Ln ${STEPS_LINE}, Col 1`);
+    expect(await focusInEditor(page)).toBe(true);
+    // The heading is scrolled to the top of the workspace.
+    const offset = () =>
+      page.evaluate(() => {
+        const workspace = document.querySelector(".quorvane-workspace")!;
+        const heading = document.querySelector(".ProseMirror h2")!;
+        return Math.round(
+          heading.getBoundingClientRect().top - workspace.getBoundingClientRect().top,
+        );
+      });
+    await expect.poll(offset).toBeLessThan(40);
+    expect(await offset()).toBeGreaterThanOrEqual(0);
+  });
+
+  it("goes to a line from Ctrl+G, refusing one out of range", async () => {
+    const { page } = session;
+    await openDocument(page);
+    await editor(page).click();
+    await page.keyboard.press("Control+End");
+    await expect.poll(() => statusLine(page)).toBe(`Ln ${LAST_LINE}, Col 10`);
+    await page.keyboard.press("Control+g");
+    const dialog = page.getByRole("dialog", { name: "Go to line" });
+    const field = dialog.getByRole("spinbutton", { name: "Line number" });
+    expect(await dialog.locator("label").textContent()).toBe(
+      `Line number (1–${LAST_LINE})`,
+    );
+    expect(await field.inputValue()).toBe(String(LAST_LINE));
+    await field.fill(String(LAST_LINE + 1));
+    await field.press("Enter");
+    expect(await dialog.getByRole("alert").textContent()).toBe(
+      `Enter a line number from 1 to ${LAST_LINE}.`,
+    );
+    await field.fill(String(STEPS_LINE + 1));
+    await field.press("Enter");
+    expect(await dialog.count()).toBe(0);
+    await expect.poll(() => statusLine(page)).toBe(`Ln ${STEPS_LINE + 1}, Col 1`);
+    await expect.poll(() => focusInEditor(page)).toBe(true);
+    await page.keyboard.type("Go ");
+    await expect.poll(() => editorText(page)).toContain("Go Feed the cat.");
+  });
+
+  it("numbers the lines in view beside the text when line numbers are on", async () => {
+    const { page } = session;
+    await openDocument(page, { lineNumbers: true });
+    const gutter = page.locator(".line-number-gutter > span");
+    await expect.poll(() => gutter.count()).toBeGreaterThan(5);
+    expect(await gutter.first().textContent()).toBe("1");
+    // The first number stands level with the heading's first screen line.
+    const [number, heading] = await Promise.all([
+      gutter.first().boundingBox(),
+      page.locator(".ProseMirror h1").boundingBox(),
+    ]);
+    expect(Math.abs(number!.y - heading!.y)).toBeLessThan(12);
+    // Only the lines in view are drawn.
+    expect(await gutter.count()).toBeLessThan(LAST_LINE);
+  });
+});
