@@ -6,6 +6,7 @@
 #include "lib/app_config.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/startup.hpp"
+#include "platform/gtk/enchant_spell_checker.hpp"
 #include "platform/gtk/gtk_dialogs.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/task_runtime.hpp"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return std::shared_ptr<quorvane::platform::Shell>(quorvane::platform::make_gtk_shell(context, {automation}));
   };
   options.build_dialogs = [](quorvane::platform::Shell& shell) { return quorvane::platform::make_gtk_dialogs(shell); };
+  options.build_spell_checker = [] { return quorvane::platform::make_enchant_spell_checker(); };
   options.dispatch = [](quorvane::App& app, quorvane::platform::Invocation& invocation) {
     return quorvane::dispatch_command(app, invocation);
   };

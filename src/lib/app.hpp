@@ -8,12 +8,13 @@ namespace quorvane {
 
 namespace platform {
 class Dialogs;
-}
+class SpellingPlatform;
+}  // namespace platform
 
 struct AppContext;
 
 // The running application as commands see it: the shell, the task runtime, the
-// managed state, the built-in context and the file dialogs.
+// managed state, the built-in context, the file dialogs and the spell checker.
 struct App {
   platform::Shell& shell;
   platform::TaskRuntime& runtime;
@@ -22,6 +23,8 @@ struct App {
   // The native file dialogs, owned by start-up (or a test) and outliving the
   // application; null where none were wired.
   platform::Dialogs* dialogs = nullptr;
+  // The spell checker, owned the same way; null where none was wired.
+  platform::SpellingPlatform* spell_checker = nullptr;
 };
 
 }  // namespace quorvane

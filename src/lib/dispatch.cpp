@@ -9,6 +9,7 @@
 #include "lib/pending_launch_files.hpp"
 #include "lib/records_json.hpp"
 #include "platform/shell.hpp"
+#include "spelling/spelling_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/store.hpp"
 #include "window_chrome/tab_preview_state.hpp"
@@ -258,11 +259,13 @@ std::vector<CommandEntry> build_table() {
       row<NoResult>("stop_tab_preview", in_dispatch, {kApp, kWindow, kState}, not_available, write_null),
       row<Json>("tab_drop_target", in_dispatch, {kApp, kWindow}, not_available, write_value),
       // spelling and rich paste
-      row<Json>("spelling_check", task_blocking, {text_list("texts"), text_list("languages")}, not_available,
-                write_value),
-      row<TextList>("spelling_suggest", task_blocking, {text("word"), text_list("languages")}, not_available,
-                    write_text_list),
-      row<Json>("spelling_languages", task_blocking, {}, not_available, write_value),
+      row<std::vector<SpellingIssues>>("spelling_check", task_blocking,
+                                       {kApp, text_list("texts"), text_list("languages")}, spelling_check_command,
+                                       serialize_spelling_check_result),
+      row<TextList>("spelling_suggest", task_blocking, {kApp, text("word"), text_list("languages")},
+                    spelling_suggest_command, write_text_list),
+      row<SpellingLanguages>("spelling_languages", task_blocking, {kApp}, spelling_languages_command,
+                             serialize_spelling_languages_result),
       row<Json>("read_rich_clipboard", in_dispatch, {text("expected")}, not_available, write_value),
       // Notepad import
       row<Json>("prepare_notepad_import", in_dispatch, {kApp, kStore, boolean("force")}, not_available, write_value),

@@ -15,6 +15,7 @@
 #include "lib/embedded_assets.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/shell.hpp"
+#include "platform/spell_checker.hpp"
 #include "platform/task_runtime.hpp"
 
 namespace quorvane {
@@ -45,6 +46,8 @@ struct StartupOptions {
   std::function<std::shared_ptr<platform::Shell>(const AppContext&)> build_shell;
   // The native file dialogs over the built shell; empty: none (the file commands then fail).
   std::function<std::unique_ptr<platform::Dialogs>(platform::Shell&)> build_dialogs;
+  // The spell checker; empty: none (the spelling commands then fail).
+  std::function<std::unique_ptr<platform::SpellingPlatform>()> build_spell_checker;
   // The command handler: answers the invocation and returns true, or false for an unknown name.
   std::function<bool(App&, platform::Invocation&)> dispatch;
   // Empty: the built-in configuration. Runs on the configuration thread; may throw.
