@@ -15,14 +15,15 @@ int main(int argc, char** argv) {
   bool automation = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
-  if (!quorvane::platform::init_gtk(argc, argv)) {
-    std::cerr << "Quorvane could not start: no display could be opened\n";
-    return 101;
-  }
   quorvane::platform::TaskRuntime runtime;
   quorvane::StartupOptions options;
   options.arguments.assign(argv, argv + argc);
-  options.build_shell = [automation](const quorvane::AppContext& context) {
+  // GTK starts only in the first launch: a second one hands its files over without a display.
+  options.build_shell = [automation, &argc, &argv](const quorvane::AppContext& context) {
+    if (!quorvane::platform::init_gtk(argc, argv)) {
+      std::cerr << "no display could be opened\n";
+      return std::shared_ptr<quorvane::platform::Shell>();
+    }
     return std::shared_ptr<quorvane::platform::Shell>(quorvane::platform::make_gtk_shell(context, {automation}));
   };
   options.build_dialogs = [](quorvane::platform::Shell& shell) { return quorvane::platform::make_gtk_dialogs(shell); };
