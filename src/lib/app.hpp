@@ -9,12 +9,14 @@ namespace quorvane {
 namespace platform {
 class Dialogs;
 class SpellingPlatform;
+class Clipboard;
 }  // namespace platform
 
 struct AppContext;
 
 // The running application as commands see it: the shell, the task runtime, the
-// managed state, the built-in context, the file dialogs and the spell checker.
+// managed state, the built-in context, the file dialogs, the spell checker and
+// the clipboard.
 struct App {
   platform::Shell& shell;
   platform::TaskRuntime& runtime;
@@ -25,6 +27,8 @@ struct App {
   platform::Dialogs* dialogs = nullptr;
   // The spell checker, owned the same way; null where none was wired.
   platform::SpellingPlatform* spell_checker = nullptr;
+  // The clipboard, owned the same way; null where none was wired.
+  platform::Clipboard* clipboard = nullptr;
 };
 
 }  // namespace quorvane

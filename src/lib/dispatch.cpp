@@ -8,7 +8,9 @@
 #include "lib/json_write.hpp"
 #include "lib/pending_launch_files.hpp"
 #include "lib/records_json.hpp"
+#include "notepad_import/notepad_import_commands.hpp"
 #include "platform/shell.hpp"
+#include "clipboard/rich_clipboard.hpp"
 #include "spelling/spelling_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/store.hpp"
@@ -266,10 +268,13 @@ std::vector<CommandEntry> build_table() {
                     spelling_suggest_command, write_text_list),
       row<SpellingLanguages>("spelling_languages", task_blocking, {kApp}, spelling_languages_command,
                              serialize_spelling_languages_result),
-      row<Json>("read_rich_clipboard", in_dispatch, {text("expected")}, not_available, write_value),
+      row<std::optional<RichClipboardContent>>("read_rich_clipboard", in_dispatch, {kApp, text("expected")},
+                                                read_rich_clipboard_command, serialize_rich_clipboard_answer),
       // Notepad import
-      row<Json>("prepare_notepad_import", in_dispatch, {kApp, kStore, boolean("force")}, not_available, write_value),
-      row<NoResult>("finish_notepad_import", in_dispatch, {kStore, text_list("keys")}, not_available, write_null),
+      row<NotepadImportResult>("prepare_notepad_import", in_dispatch, {kApp, kStore, boolean("force")},
+                               prepare_notepad_import_command, serialize_notepad_import_result),
+      row<NoResult>("finish_notepad_import", in_dispatch, {kStore, text_list("keys")}, finish_notepad_import_command,
+                    write_null),
   };
 }
 

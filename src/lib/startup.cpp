@@ -131,11 +131,12 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   App* app_slot = nullptr;
   bool setup_failed = false;
   // Declared so that they go in reverse: the single instance (it posts to the
-  // shell), the application, the dialogs (closing any still open), the spell
-  // checker, the shell, and last the context the shell reads.
+  // shell), the application, the dialogs (closing any still open), the
+  // clipboard, the spell checker, the shell, and last the context the shell reads.
   std::optional<AppContext> context;
   std::shared_ptr<platform::Shell> shell;
   std::unique_ptr<platform::SpellingPlatform> spell_checker;
+  std::unique_ptr<platform::Clipboard> clipboard;
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<App> app;
   std::unique_ptr<platform::SingleInstance> instance;
@@ -193,7 +194,8 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   shell->set_command_handler(commands);
   if (options.build_dialogs) dialogs = options.build_dialogs(*shell);
   if (options.build_spell_checker) spell_checker = options.build_spell_checker();
-  app.reset(new App{*shell, runtime, *context, {}, dialogs.get(), spell_checker.get()});
+  if (options.build_clipboard) clipboard = options.build_clipboard();
+  app.reset(new App{*shell, runtime, *context, {}, dialogs.get(), spell_checker.get(), clipboard.get()});
   app_slot = app.get();
   struct ClearSlot {
     App*& slot;

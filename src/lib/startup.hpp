@@ -13,6 +13,7 @@
 
 #include "lib/app_data_folder.hpp"
 #include "lib/embedded_assets.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/shell.hpp"
 #include "platform/spell_checker.hpp"
@@ -48,6 +49,8 @@ struct StartupOptions {
   std::function<std::unique_ptr<platform::Dialogs>(platform::Shell&)> build_dialogs;
   // The spell checker; empty: none (the spelling commands then fail).
   std::function<std::unique_ptr<platform::SpellingPlatform>()> build_spell_checker;
+  // The clipboard, built once the shell stands; empty: none ("read_rich_clipboard" then answers null).
+  std::function<std::unique_ptr<platform::Clipboard>()> build_clipboard;
   // The command handler: answers the invocation and returns true, or false for an unknown name.
   std::function<bool(App&, platform::Invocation&)> dispatch;
   // Empty: the built-in configuration. Runs on the configuration thread; may throw.
