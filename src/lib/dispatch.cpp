@@ -12,6 +12,7 @@
 #include "platform/shell.hpp"
 #include "clipboard/rich_clipboard.hpp"
 #include "spelling/spelling_commands.hpp"
+#include "window_chrome/visibility_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/store.hpp"
 #include "window_chrome/tab_preview_state.hpp"
@@ -253,12 +254,12 @@ std::vector<CommandEntry> build_table() {
                          serialize_launch_file_results),
       // window chrome
       row<NoResult>("show_system_menu", task_blocking, {kApp, kWindow}, not_available, write_null),
-      row<NoResult>("conceal_window", in_dispatch, {kApp, kWindow}, not_available, write_null),
-      row<NoResult>("reveal_window", in_dispatch, {kWindow}, not_available, write_null),
-      row<NoResult>("restore_caption", in_dispatch, {kWindow}, not_available, write_null),
+      row<NoResult>("conceal_window", in_dispatch, {kApp, kWindow}, conceal_window_command, write_null),
+      row<NoResult>("reveal_window", in_dispatch, {kWindow}, reveal_window_command, write_null),
+      row<NoResult>("restore_caption", in_dispatch, {kWindow}, restore_caption_command, write_null),
       row<NoResult>("start_tab_preview", task, {kApp, kWindow, kState, text("title"), boolean("dark")}, not_available,
                     write_null),
-      row<NoResult>("stop_tab_preview", in_dispatch, {kApp, kWindow, kState}, not_available, write_null),
+      row<NoResult>("stop_tab_preview", in_dispatch, {kApp, kWindow, kState}, stop_tab_preview_command, write_null),
       row<Json>("tab_drop_target", in_dispatch, {kApp, kWindow}, not_available, write_value),
       // spelling and rich paste
       row<std::vector<SpellingIssues>>("spelling_check", task_blocking,
