@@ -18,6 +18,7 @@
 #include "platform/task_runtime.hpp"
 #include "storage/store.hpp"
 #include "support/fake_shell.hpp"
+#include "support/temp_folder.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 #include "windows/hub.hpp"
 
@@ -60,18 +61,7 @@ struct Host {
   }
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-dispatch-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = testing::TempFolder;
 
 // Arguments that every reader of the command accepts.
 Json valid_args(const CommandEntry& entry) {

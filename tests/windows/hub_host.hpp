@@ -18,6 +18,7 @@
 #include "storage/recovery.hpp"
 #include "storage/store.hpp"
 #include "support/fake_shell.hpp"
+#include "support/temp_folder.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 #include "windows/hub.hpp"
 
@@ -30,20 +31,7 @@ using Strings = std::vector<std::string>;
 inline constexpr platform::WindowGeometry kPlacement{.x = 100, .y = 50, .width = 1000, .height = 700};
 inline constexpr Layout kPlacedLayout{100, 50, 1000, 700, false};
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-hub-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = testing::TempFolder;
 
 // The application on the fake shell with a real store in a temporary folder,
 // dispatching over the real command table. "main" is open and registered.
