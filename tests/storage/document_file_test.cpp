@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.hpp"
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,31 +53,12 @@ struct WorkingFolder {
 };
 
 struct DocumentFileTest : ::testing::Test {
-  fs::path dir;
+  quorvane::testing::TempFolder folder{"document-file-test"};
+  const fs::path dir = folder.path();
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "document-file-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = fs::canonical(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
-    return (dir / name).string();
-  }
-  static std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(fs::file_size(path), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string put(const std::string& name, const std::string& bytes) { return folder.put(name, bytes); }
+  static std::string contents(const fs::path& path) { return quorvane::testing::read_bytes(path); }
+  std::vector<std::string> entries() const { return folder.entries(); }
   // A document as read from `name` after writing `bytes` there.
   Document opened(const std::string& name, const std::string& bytes) {
     auto document = read_document(put(name, bytes));

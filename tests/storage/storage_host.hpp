@@ -26,15 +26,8 @@ namespace fs = std::filesystem;
 
 using TempFolder = testing::TempFolder;
 
-inline void write_bytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_bytes;
+using testing::write_bytes;
 
 // The application on the fake shell with a real store in a temporary folder,
 // scripted dialogs and the real command table.
