@@ -165,7 +165,6 @@ void FakeShell::exit(int code) {
 void FakeShell::post_to_main(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
-  jobs_changed_.notify_all();
 }
 
 bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }

@@ -122,7 +122,6 @@ class FakeShell : public platform::Shell {
   std::vector<std::string> requests_;
   std::vector<EmittedEvent> events_;
   std::deque<std::function<void()>> jobs_;
-  std::condition_variable jobs_changed_;
   std::vector<platform::Monitor> monitors_{{0, 0, 1920, 1080, 1.0}};
   std::optional<std::string> menu_choice_;
   std::map<std::string, std::string, std::less<>> failing_;

@@ -146,7 +146,6 @@ class GtkShell final : public Shell {
     window->manager = manager;
     add_script(manager, internals_script(config.label));
     for (const auto& script : context_.page_scripts) add_script(manager, script);
-    for (const auto& script : config_scripts_[config.label]) add_script(manager, script);
     if (options_.automation) {
       // Lets an automated test see every policy violation from the first moment of the page.
       add_script(manager,
@@ -192,7 +191,6 @@ class GtkShell final : public Shell {
       cache_[config.label] = g;
       order_.push_back(config.label);
     }
-    Window* raw = window.get();
     windows_[config.label] = std::move(window);
     if (config.maximized) gtk_window_maximize(GTK_WINDOW(widget));
     if (config.visible) {
@@ -201,7 +199,6 @@ class GtkShell final : public Shell {
     } else {
       gtk_widget_show(view);
     }
-    (void)raw;
     return {};
   }
 
@@ -719,7 +716,6 @@ class GtkShell final : public Shell {
   GRef<WebKitWebContext> web_context_;
   GRef<JSCContext> reply_context_;  // made on the first reply
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  // main thread only
-  std::map<std::string, std::vector<std::string>> config_scripts_;
   mutable std::mutex cache_mutex_;  // guards what other threads read
   std::map<std::string, WindowGeometry, std::less<>> cache_;
   std::vector<std::string> order_;
