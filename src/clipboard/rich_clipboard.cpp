@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "lib/app.hpp"
-#include "lib/dispatch.hpp"
-#include "lib/json_write.hpp"
-#include "lib/utf8_text.hpp"
-#include "platform/utf16_text.hpp"
+#include "app/app.hpp"
+#include "app/dispatch.hpp"
+#include "core/json_write.hpp"
+#include "core/utf8_text.hpp"
+#include "core/utf16_text.hpp"
 
 namespace quorvane {
 

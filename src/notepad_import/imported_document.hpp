@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 
 namespace quorvane {
 

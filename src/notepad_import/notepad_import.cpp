@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app_data_folder.hpp"
-#include "lib/json_write.hpp"
-#include "lib/records_json.hpp"
-#include "lib/utf8_text.hpp"
+#include "platform/app_data_folder.hpp"
+#include "core/json_write.hpp"
+#include "core/records_json.hpp"
+#include "core/utf8_text.hpp"
 #include "notepad_import/imported_document.hpp"
 #include "notepad_import/tab_state.hpp"
 #include "notepad_import/window_tab_order.hpp"

@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <limits>
 
-#include "lib/str_cat.hpp"
+#include "core/str_cat.hpp"
 #include "notepad_import/state_cursor.hpp"
-#include "platform/utf16_text.hpp"
+#include "core/utf16_text.hpp"
 
 namespace quorvane {
 

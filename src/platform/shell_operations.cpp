@@ -1,6 +1,6 @@
 #include "platform/shell_operations.hpp"
 
-#include "lib/str_cat.hpp"
+#include "core/str_cat.hpp"
 
 namespace quorvane::platform {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lib/json_write.hpp"
-#include "platform/utf16_text.hpp"
+#include "core/json_write.hpp"
+#include "core/utf16_text.hpp"
 
 namespace quorvane {
 namespace {

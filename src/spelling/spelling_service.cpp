@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "lib/json_write.hpp"
-#include "lib/utf8_text.hpp"
-#include "platform/utf16_text.hpp"
+#include "core/json_write.hpp"
+#include "core/utf8_text.hpp"
+#include "core/utf16_text.hpp"
 
 namespace quorvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 #include "storage/recent_files.hpp"
 
 namespace quorvane {

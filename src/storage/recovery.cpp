@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "lib/records_json.hpp"
+#include "core/records_json.hpp"
 #include "storage/store.hpp"
 
 namespace quorvane {

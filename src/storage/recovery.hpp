@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 
 namespace quorvane {
 

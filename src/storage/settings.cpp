@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "lib/json_write.hpp"
+#include "core/json_write.hpp"
 #include "platform/shell.hpp"
 #include "storage/store.hpp"
 #include "storage/stored_json.hpp"

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "lib/str_cat.hpp"
-#include "lib/utf8_text.hpp"
+#include "core/str_cat.hpp"
+#include "core/utf8_text.hpp"
 
 namespace quorvane {
 namespace {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/guarded.hpp"
+#include "core/guarded.hpp"
 
 struct sqlite3;
 

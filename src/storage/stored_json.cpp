@@ -1,6 +1,6 @@
 #include "storage/stored_json.hpp"
 
-#include "lib/json_text_reader.hpp"
+#include "core/json_text_reader.hpp"
 
 namespace quorvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "window_chrome/tab_preview_state.hpp"
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/guarded.hpp"
+#include "core/guarded.hpp"
 
 namespace quorvane {
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/guarded.hpp"
-#include "lib/records.hpp"
+#include "core/guarded.hpp"
+#include "core/records.hpp"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #include "windows/hub_records.hpp"
 
-#include "lib/json_write.hpp"
-#include "lib/records_json.hpp"
+#include "core/json_write.hpp"
+#include "core/records_json.hpp"
 
 namespace quorvane {
 

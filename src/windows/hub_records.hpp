@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 
 namespace quorvane {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "lib/app.hpp"
-#include "lib/launch_args.hpp"
-#include "lib/pending_launch_files.hpp"
+#include "app/app.hpp"
+#include "windows/launch_args.hpp"
+#include "windows/pending_launch_files.hpp"
 #include "storage/document_commands.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 #include "windows/hub.hpp"
 #include "windows/hub_records.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 #include "windows/hub.hpp"
 
 namespace quorvane {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/records.hpp"
+#include "core/records.hpp"
 #include "windows/hub_records.hpp"
 
 namespace quorvane {

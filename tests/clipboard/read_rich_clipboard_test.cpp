@@ -3,9 +3,9 @@
 #include <string>
 
 #include "clipboard/rich_clipboard.hpp"
-#include "lib/app.hpp"
-#include "lib/app_config.hpp"
-#include "lib/dispatch.hpp"
+#include "app/app.hpp"
+#include "app/app_config.hpp"
+#include "app/dispatch.hpp"
 #include "platform/html_format_envelope.hpp"
 #include "platform/task_runtime.hpp"
 #include "support/fake_shell.hpp"

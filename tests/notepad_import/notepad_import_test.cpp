@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/records_json.hpp"
+#include "core/records_json.hpp"
 #include "notepad_import/window_state.hpp"
 #include "platform/files.hpp"
-#include "platform/utf16_text.hpp"
+#include "core/utf16_text.hpp"
 #include "storage/document_file.hpp"
 #include "storage/storage_host.hpp"
 #include "support/notepad_state_writer.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/permissions.hpp"
+#include "app/permissions.hpp"
 #include "support/fake_shell.hpp"
 
 namespace quorvane::platform {

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/app.hpp"
-#include "lib/app_config.hpp"
-#include "lib/pending_launch_files.hpp"
-#include "lib/startup.hpp"
+#include "app/app.hpp"
+#include "app/app_config.hpp"
+#include "windows/pending_launch_files.hpp"
+#include "app/startup.hpp"
 #include "support/fake_shell.hpp"
 
 namespace quorvane::platform {

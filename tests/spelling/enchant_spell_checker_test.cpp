@@ -1,4 +1,4 @@
-#include "platform/gtk/enchant_spell_checker.hpp"
+#include "platform/enchant/enchant_spell_checker.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.hpp"
-#include "lib/app_config.hpp"
-#include "lib/dispatch.hpp"
+#include "app/app.hpp"
+#include "app/app_config.hpp"
+#include "app/dispatch.hpp"
 #include "platform/task_runtime.hpp"
 #include "support/fake_shell.hpp"
 #include "support/scripted_spell_checker.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/records_json.hpp"
+#include "core/records_json.hpp"
 #include "platform/dialogs.hpp"
 #include "storage/document_file.hpp"
 #include "storage_host.hpp"

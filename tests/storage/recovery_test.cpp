@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/records_json.hpp"
+#include "core/records_json.hpp"
 #include "storage_host.hpp"
 
 namespace quorvane::storage_tests {

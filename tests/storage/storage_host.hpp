@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib/app.hpp"
-#include "lib/app_config.hpp"
-#include "lib/dispatch.hpp"
+#include "app/app.hpp"
+#include "app/app_config.hpp"
+#include "app/dispatch.hpp"
 #include "platform/task_runtime.hpp"
 #include "storage/store.hpp"
 #include "support/fake_shell.hpp"

@@ -1,7 +1,7 @@
 #include "support/fake_shell.hpp"
 
 #include <algorithm>
-#include "lib/str_cat.hpp"
+#include "core/str_cat.hpp"
 
 namespace quorvane::testing {
 

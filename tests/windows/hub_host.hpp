@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.hpp"
-#include "lib/app_config.hpp"
-#include "lib/dispatch.hpp"
-#include "lib/pending_launch_files.hpp"
-#include "lib/records_json.hpp"
+#include "app/app.hpp"
+#include "app/app_config.hpp"
+#include "app/dispatch.hpp"
+#include "windows/pending_launch_files.hpp"
+#include "core/records_json.hpp"
 #include "platform/task_runtime.hpp"
 #include "storage/recovery.hpp"
 #include "storage/store.hpp"

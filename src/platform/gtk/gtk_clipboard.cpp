@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/html_format_envelope.hpp"
-#include "platform/utf16_text.hpp"
+#include "core/utf16_text.hpp"
 
 namespace quorvane::platform {
 

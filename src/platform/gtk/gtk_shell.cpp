@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "lib/app_config.hpp"
-#include "lib/page_scripts.hpp"
-#include "lib/permissions.hpp"
-#include "lib/str_cat.hpp"
+#include "app/app_config.hpp"
+#include "app/page_scripts.hpp"
+#include "app/permissions.hpp"
+#include "core/str_cat.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 #include "platform/shell_operations.hpp"
 

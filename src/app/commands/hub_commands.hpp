@@ -1,0 +1,31 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/records.hpp"
+#include "windows/hub_records.hpp"
+
+namespace quorvane {
+
+class CommandCall;
+
+// The glue between the command table and the hub's bodies: each takes what
+// the table read for it and answers the body's result. A command without a
+// result answers std::monostate (written as null).
+using HubDone = std::expected<std::monostate, std::string>;
+
+std::expected<std::vector<WindowSummary>, std::string> run_list_windows(CommandCall& call);
+std::expected<SessionEpoch, std::string> run_restore_session(CommandCall& call);
+HubDone run_checkpoint_session(CommandCall& call);
+HubDone run_update_window_tabs(CommandCall& call);
+HubDone run_activate_tab(CommandCall& call);
+HubDone run_request_tab_close(CommandCall& call);
+HubDone run_request_exit(CommandCall& call);
+HubDone run_request_close_all_tabs(CommandCall& call);
+HubDone run_cancel_exit(CommandCall& call);
+std::expected<std::vector<LaunchFileResult>, std::string> run_take_launch_files(CommandCall& call);
+
+}  // namespace quorvane

@@ -1,0 +1,220 @@
+#include "platform/enchant/enchant_spell_checker.hpp"
+
+#include <enchant.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/utf16_text.hpp"
+
+namespace quorvane::platform {
+namespace {
+
+// HRESULT-style codes, so that failures read as the other backends' do.
+constexpr std::uint32_t kFailed = 0x80004005;           // E_FAIL
+constexpr std::uint32_t kInvalidArgument = 0x80070057;  // E_INVALIDARG
+
+template <class T>
+class ListEnumerator : public SpellEnumerator<T> {
+ public:
+  explicit ListEnumerator(std::vector<T> items) : items_(std::move(items)) {}
+  SpellResult<std::optional<T>> next() override {
+    if (next_ == items_.size()) return std::optional<T>();
+    return std::optional<T>(std::move(items_[next_++]));
+  }
+
+ private:
+  std::vector<T> items_;
+  std::size_t next_ = 0;
+};
+
+template <class T>
+SpellEnumeratorPtr<T> enumerate(std::vector<T> items) {
+  return std::make_unique<ListEnumerator<T>>(std::move(items));
+}
+
+struct BrokerFree {
+  void operator()(EnchantBroker* broker) const { enchant_broker_free(broker); }
+};
+using Broker = std::shared_ptr<EnchantBroker>;
+
+std::string error_text(const char* text, std::string_view fallback) {
+  return text && *text ? std::string(text) : std::string(fallback);
+}
+
+// Enchant names dictionaries "en_US"; the page and the settings speak "en-US".
+std::string to_page_tag(std::string tag) {
+  std::replace(tag.begin(), tag.end(), '_', '-');
+  return tag;
+}
+
+std::vector<std::string> installed_tags(EnchantBroker* broker) {
+  std::vector<std::string> tags;
+  // A C callback: nothing may be thrown through it.
+  enchant_broker_list_dicts(
+      broker,
+      [](const char* const tag, const char* const, const char* const, const char* const, void* data) {
+        auto& out = *static_cast<std::vector<std::string>*>(data);
+        try {
+          std::string page_tag = to_page_tag(tag ? tag : "");
+          if (!page_tag.empty() && std::find(out.begin(), out.end(), page_tag) == out.end())
+            out.push_back(std::move(page_tag));
+        } catch (...) {
+        }
+      },
+      &tags);
+  std::sort(tags.begin(), tags.end());
+  return tags;
+}
+
+bool is_apostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+
+struct Word {
+  std::uint32_t start = 0;   // UTF-16 units
+  std::uint32_t length = 0;  // UTF-16 units
+};
+
+class EnchantChecker : public SpellChecker {
+ public:
+  EnchantChecker(Broker broker, EnchantDict* dict) : broker_(std::move(broker)), dict_(dict) {}
+  ~EnchantChecker() override { enchant_broker_free_dict(broker_.get(), dict_); }
+  EnchantChecker(const EnchantChecker&) = delete;
+  EnchantChecker& operator=(const EnchantChecker&) = delete;
+
+  SpellResult<SpellEnumeratorPtr<ReportedSpellingError>> check(std::u16string_view text) override {
+    std::vector<ReportedSpellingError> errors;
+    for (const Word& word : split_words(text)) {
+      const std::string utf8 = utf16_to_utf8_lossy(text.substr(word.start, word.length));
+      int verdict = enchant_dict_check(dict_, utf8.data(), static_cast<ssize_t>(utf8.size()));
+      if (verdict < 0)
+        return std::unexpected(SpellFailure{kFailed, error_text(enchant_dict_get_error(dict_), "The check failed.")});
+      if (verdict > 0) errors.push_back({word.start, word.length, CorrectiveAction::get_suggestions, PlatformString()});
+    }
+    return enumerate(std::move(errors));
+  }
+
+  SpellResult<SpellEnumeratorPtr<PlatformString>> suggest(std::u16string_view word) override {
+    std::vector<PlatformString> out;
+    // Enchant refuses an empty word outright; it simply has no suggestions.
+    if (word.empty()) return enumerate(std::move(out));
+    const std::string utf8 = utf16_to_utf8_lossy(word);
+    std::size_t count = 0;
+    char** list = enchant_dict_suggest(dict_, utf8.data(), static_cast<ssize_t>(utf8.size()), &count);
+    if (!list) {
+      const char* error = enchant_dict_get_error(dict_);
+      if (error && *error) return std::unexpected(SpellFailure{kFailed, error});
+      return enumerate(std::move(out));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      out.push_back(list[i] ? PlatformString(utf8_to_utf16(list[i])) : PlatformString());
+    enchant_dict_free_string_list(dict_, list);
+    return enumerate(std::move(out));
+  }
+
+ private:
+  bool word_char(char32_t c, std::size_t position) const {
+    return enchant_dict_is_word_character(dict_, static_cast<std::uint32_t>(c), position) != 0;
+  }
+
+  // Our own splitter over the dictionary's word characters: a word starts at a
+  // starting character (never an apostrophe), runs over middle characters and
+  // gives back trailing ones that cannot end it.
+  std::vector<Word> split_words(std::u16string_view text) const {
+    struct Unit {
+      char32_t c;
+      std::uint32_t at;
+      std::uint32_t size;
+    };
+    std::vector<Unit> chars;
+    for (std::uint32_t i = 0; i < text.size();) {
+      char16_t u = text[i];
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        chars.push_back({0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), i, 2});
+        i += 2;
+      } else {
+        // An unpaired surrogate stays in as a character no word accepts.
+        chars.push_back({(u >= 0xD800 && u <= 0xDFFF) ? char32_t(0) : char32_t(u), i, 1});
+        i += 1;
+      }
+    }
+    std::vector<Word> words;
+    for (std::size_t k = 0; k < chars.size();) {
+      if (chars[k].c == 0 || is_apostrophe(chars[k].c) || !word_char(chars[k].c, 0)) {
+        ++k;
+        continue;
+      }
+      std::size_t end = k + 1;
+      while (end < chars.size() && chars[end].c != 0 && word_char(chars[end].c, 1)) ++end;
+      std::size_t last = end;
+      while (last > k + 1 && (is_apostrophe(chars[last - 1].c) || !word_char(chars[last - 1].c, 2))) --last;
+      const Unit& tail = chars[last - 1];
+      words.push_back({chars[k].at, tail.at + tail.size - chars[k].at});
+      k = end;
+    }
+    return words;
+  }
+
+  Broker broker_;
+  EnchantDict* dict_;
+};
+
+class EnchantFactory : public SpellCheckerFactory {
+ public:
+  explicit EnchantFactory(Broker broker) : broker_(std::move(broker)) {}
+
+  SpellResult<SpellEnumeratorPtr<PlatformString>> supported_languages() override {
+    std::vector<PlatformString> tags;
+    for (const auto& tag : installed_tags(broker_.get())) tags.push_back(utf8_to_utf16(tag));
+    return enumerate(std::move(tags));
+  }
+
+  SpellResult<std::unique_ptr<SpellChecker>> create_checker(std::u16string_view tag) override {
+    const std::string page_tag = utf16_to_utf8_lossy(tag);
+    const auto installed = installed_tags(broker_.get());
+    // Exact tags only: Enchant would otherwise fall back from "en-GB" to any "en".
+    if (std::find(installed.begin(), installed.end(), page_tag) == installed.end())
+      return std::unexpected(
+          SpellFailure{kInvalidArgument, "No installed dictionary has the language tag \"" + page_tag + "\"."});
+    std::string enchant_tag = page_tag;
+    std::replace(enchant_tag.begin(), enchant_tag.end(), '-', '_');
+    EnchantDict* dict = enchant_broker_request_dict(broker_.get(), enchant_tag.c_str());
+    if (!dict)
+      return std::unexpected(SpellFailure{
+          kFailed, error_text(enchant_broker_get_error(broker_.get()), "The dictionary could not be loaded.")});
+    return std::make_unique<EnchantChecker>(broker_, dict);
+  }
+
+ private:
+  Broker broker_;
+};
+
+class EnchantSpelling : public SpellingPlatform {
+ public:
+  SpellResult<std::unique_ptr<SpellCheckerFactory>> create_factory() override {
+    EnchantBroker* broker = enchant_broker_init();
+    if (!broker) return std::unexpected(SpellFailure{kFailed, "The Enchant broker could not be started."});
+    return std::make_unique<EnchantFactory>(Broker(broker, BrokerFree()));
+  }
+
+  // The locale the environment names for messages, "de_AT.UTF-8@euro" as "de-AT".
+  std::optional<std::u16string> user_locale() override {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (!value || !*value) continue;
+      std::string locale(value);
+      locale = locale.substr(0, locale.find_first_of(".@"));
+      if (locale.empty() || locale == "C" || locale == "POSIX") return std::nullopt;
+      return utf8_to_utf16(to_page_tag(std::move(locale)));
+    }
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SpellingPlatform> make_enchant_spell_checker() { return std::make_unique<EnchantSpelling>(); }
+
+}  // namespace quorvane::platform
