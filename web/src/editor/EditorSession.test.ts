@@ -33,15 +33,17 @@ describe("the normalised baseline", () => {
 
   it("a restored document whose text differs from its saved text stays modified", async () => {
     fixture = await openFixture("draft *changes*\n", "- saved\n");
-    expect(fixture.session.baselineMarkdown).toBe("* saved\n");
+    expect(fixture.session.baselineMarkdown).toBe("- saved\n");
     expect(fixture.session.getMarkdown()).toBe("draft *changes*\n");
   });
 
   it("typing and undoing returns to the baseline", async () => {
-    fixture = await openFixture("- item‸\n");
+    // No selection marker: removing it would be an edit of the block.
+    fixture = await openFixture("- item\n");
     const { session } = fixture;
     const { view } = session;
-    view.dispatch(view.state.tr.insertText("s"));
+    const end = TextSelection.atEnd(view.state.doc.firstChild!);
+    view.dispatch(view.state.tr.insertText("s", end.from + 1));
     expect(session.getMarkdown()).toBe("* items\n");
     expect(fixture.edits()).toBe(1);
     session.run("undo");

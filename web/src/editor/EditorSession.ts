@@ -6,7 +6,6 @@ import type { Crepe } from "@milkdown/crepe";
 import {
   commandsCtx,
   editorViewCtx,
-  serializerCtx,
   type CmdKey,
 } from "@milkdown/kit/core";
 import { redoCommand, undoCommand } from "@milkdown/kit/plugin/history";
@@ -78,10 +77,19 @@ export class EditorSession {
   /** The saved text as this editor's parser and serialiser write it. */
   readonly baselineMarkdown: string;
 
-  /** `baseline` null: the saved text is the loaded one. */
-  constructor(crepe: Crepe, baseline: Node | null, hooks: SessionHooks) {
+  /**
+   * `baseline` null: the saved text is the loaded one. `markdown` writes a document,
+   * keeping the text of the blocks that are as they were read.
+   */
+  constructor(
+    crepe: Crepe,
+    baseline: Node | null,
+    markdown: (doc: Node) => string,
+    hooks: SessionHooks,
+  ) {
     this.crepe = crepe;
     this.hooks = hooks;
+    this.serialize = markdown;
     // Looked up when run, so the library's own command is what executes.
     const library =
       <T>(key: CmdKey<T>, payload?: T): Command =>
@@ -115,9 +123,7 @@ export class EditorSession {
     return this.crepe.editor.ctx.get(editorViewCtx);
   }
 
-  private serialize(doc: Node): string {
-    return this.crepe.editor.ctx.get(serializerCtx)(doc);
-  }
+  private readonly serialize: (doc: Node) => string;
 
   /** Serialised once per document value. */
   getMarkdown(): string {

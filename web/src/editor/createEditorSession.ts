@@ -7,6 +7,8 @@ import {
   editorViewCtx,
   editorViewOptionsCtx,
   parserCtx,
+  remarkCtx,
+  schemaCtx,
 } from "@milkdown/kit/core";
 import { listener } from "@milkdown/kit/plugin/listener";
 import { uploadConfig } from "@milkdown/kit/plugin/upload";
@@ -23,6 +25,7 @@ import { followLink } from "./links/linkClick";
 import { changeDebouncer } from "./plugins/changeDebouncer";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
+import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
 
 export const BASELINE_FAILURE_MESSAGE =
   "Could not read the saved document baseline";
@@ -87,8 +90,13 @@ function linkClickHandler(
   };
 }
 
-function configure(crepe: Crepe, options: EditorSessionOptions): void {
+function configure(
+  crepe: Crepe,
+  options: EditorSessionOptions,
+  source: SourceMemory,
+): void {
   const { plugins = {}, inputHandlers = {} } = options;
+  crepe.editor.use(source.plugin);
   crepe.editor.config(setCodeMirrorTheme(codeBlockTheme));
   crepe.editor.config((ctx) => {
     ctx.update(editorViewOptionsCtx, (previous) => ({
@@ -117,7 +125,7 @@ function configure(crepe: Crepe, options: EditorSessionOptions): void {
       ),
     }));
   });
-  const added: Plugin[] = [touchSelection()];
+  const added: Plugin[] = [source.tracker(), touchSelection()];
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   added.push(
@@ -143,7 +151,8 @@ export async function createEditorSession(
       [Crepe.Feature.Placeholder]: { text: "Start writing…", mode: "doc" },
     },
   });
-  configure(crepe, options);
+  const source = sourceMemory();
+  configure(crepe, options, source);
   await crepe.editor.remove(insertImageInputRule);
   // Only the builder's `on` API needs it, and it serialises the whole document at start
   // and compares whole documents after edits; the change debouncer does this job here.
@@ -163,7 +172,8 @@ export async function createEditorSession(
         }));
       }
     });
-    // The same text through the same parser and serialiser gives the same baseline.
+    // The same text through the same parser and serialiser gives the same baseline; the
+    // parser remembers each block's source, so an unchanged block writes its own text.
     const sameText = options.savedMarkdown === options.markdown;
     const baseline = sameText
       ? null
@@ -177,7 +187,11 @@ export async function createEditorSession(
             throw new Error(BASELINE_FAILURE_MESSAGE);
           return parsed;
         });
-    return new EditorSession(crepe, baseline, options);
+    const write = crepe.editor.action((ctx) =>
+      blockWriter(ctx.get(schemaCtx), ctx.get(remarkCtx)),
+    );
+    const markdown = (doc: ProseNode) => source.memory.serialize(doc, write);
+    return new EditorSession(crepe, baseline, markdown, options);
   } catch (error) {
     await crepe.destroy();
     throw error;

@@ -133,10 +133,10 @@ afterEach(() => {
 });
 
 describe("DocumentEditor", () => {
-  it("registers a normalised baseline, so a file in another style opens unmodified", async () => {
+  it("registers a baseline, so a file in another style opens unmodified and keeps its text", async () => {
     const { root, recorded } = await mount(documentOf("- one\n- two\n"));
-    expect(recorded.ready).toEqual([["* one\n* two\n", "* one\n* two\n"]]);
-    expect(recorded.handle?.getMarkdown()).toBe("* one\n* two\n");
+    expect(recorded.ready).toEqual([["- one\n- two\n", "- one\n- two\n"]]);
+    expect(recorded.handle?.getMarkdown()).toBe("- one\n- two\n");
     expect(root.querySelector(".quorvane-loading")).toBeNull();
     expect(buttonNamed(root, "Bold").disabled).toBe(false);
     expect(document.title).toBe("Untitled — Quorvane");

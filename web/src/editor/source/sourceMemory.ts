@@ -1,0 +1,59 @@
+// Wires the block memory into an editor: the parser records each block's source before
+// the first document is made, and every transaction passes origins on.
+
+import {
+  ParserReady,
+  editorStateTimerCtx,
+  parserCtx,
+  remarkCtx,
+  schemaCtx,
+} from "@milkdown/kit/core";
+import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { BlockMemory } from "./blockMemory";
+import { blockWriter } from "./blockWriter";
+import { sourceParser } from "./sourceParser";
+
+export const sourceMemoryKey = new PluginKey("quorvane-source-memory");
+
+export interface SourceMemory {
+  memory: BlockMemory;
+  /** Markdown plug-in for the editor. */
+  plugin: MilkdownPlugin;
+  /** ProseMirror plug-in that tracks origins through transactions. */
+  tracker: () => Plugin;
+}
+
+export function sourceMemory(): SourceMemory {
+  const memory = new BlockMemory();
+  const ready = createTimer("QuorvaneSourceParser");
+  const plugin: MilkdownPlugin = (ctx) => {
+    ctx.record(ready);
+    ctx.update(editorStateTimerCtx, (timers) => timers.concat(ready));
+    return async () => {
+      await ctx.wait(ParserReady);
+      ctx.set(
+        parserCtx,
+        sourceParser(ctx.get(schemaCtx), ctx.get(remarkCtx), memory),
+      );
+      ctx.done(ready);
+      return () => {
+        ctx.clearTimer(ready);
+      };
+    };
+  };
+  const tracker = () =>
+    new Plugin({
+      key: sourceMemoryKey,
+      state: {
+        init: () => null,
+        apply: (tr) => {
+          memory.track(tr);
+          return null;
+        },
+      },
+    });
+  return { memory, plugin, tracker };
+}
+
+export { blockWriter };

@@ -1,0 +1,88 @@
+// The editor's Markdown parser, which also records the text that each top-level block
+// was parsed from.
+
+import type { Node, Schema } from "@milkdown/kit/prose/model";
+import {
+  ParserState,
+  type MarkdownNode,
+  type RemarkParser,
+} from "@milkdown/kit/transformer";
+import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
+
+interface Span {
+  start: number;
+  end: number;
+  /** The one block the child gave, or null when it gave none or several. */
+  node: Node | null;
+  /** How many blocks it gave. */
+  count: number;
+}
+
+/** Parses like the library's parser and remembers each block's source in `memory`. */
+export function sourceParser(
+  schema: Schema,
+  remark: RemarkParser,
+  memory: BlockMemory,
+): (text: string) => Node {
+  return (text) => {
+    const tree = remark.runSync(remark.parse(text), text) as MarkdownNode;
+    const state = new ParserState(schema);
+    // What the document node's own runner does, one child at a time.
+    state.openNode(schema.topNodeType);
+    const content = state.top()!.content;
+    const spans: Span[] = [];
+    for (const child of tree.children ?? []) {
+      const count = content.length;
+      state.next(child);
+      const start = child.position?.start.offset;
+      const end = child.position?.end.offset;
+      const made = content.length - count;
+      if (start !== undefined && end !== undefined)
+        spans.push({ start, end, count: made, node: made === 1 ? content[count]! : null });
+      else if (made > 0) spans.push({ start: -1, end: -1, count: made, node: null });
+    }
+    const recorded = content.slice();
+    const doc = state.toDoc();
+    // When the document node had to fill in content, the blocks cannot be matched up;
+    // the document as a whole still writes the text it was read from.
+    const matched =
+      doc.childCount === recorded.length &&
+      recorded.every((node, index) => doc.child(index) === node);
+    memory.remember(doc, sourceText(text, matched ? spans : []));
+    return doc;
+  };
+}
+
+function sourceText(text: string, spans: Span[]): SourceText {
+  const blocks: SourceBlock[] = [];
+  const gaps: string[] = [];
+  const hidden: string[] = [];
+  const source: SourceText = { text, blocks, gaps, hidden };
+  let at = 0;
+  // Text between recorded blocks that the serialiser writes anyway, because it gave
+  // blocks of its own without a source, is not hidden text.
+  let withoutWritten = "";
+  let from = 0;
+  for (const span of spans) {
+    if (span.node === null) {
+      if (span.count > 0 && span.start >= from) {
+        withoutWritten += text.slice(from, span.start);
+        from = span.end;
+      }
+      continue;
+    }
+    gaps.push(text.slice(at, span.start));
+    hidden.push(withoutWritten + text.slice(Math.max(from, at), span.start));
+    blocks.push({
+      node: span.node,
+      text: text.slice(span.start, span.end),
+      index: blocks.length,
+      source,
+    });
+    at = from = span.end;
+    withoutWritten = "";
+  }
+  gaps.push(text.slice(at));
+  hidden.push(withoutWritten + text.slice(Math.max(from, at)));
+  return source;
+}
