@@ -1,6 +1,12 @@
 #pragma once
 
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "app/managed_state.hpp"
+#include "platform/known_folders.hpp"
 #include "platform/shell.hpp"
 #include "platform/task_runtime.hpp"
 
@@ -29,6 +35,8 @@ struct App {
   platform::SpellingPlatform* spell_checker = nullptr;
   // The clipboard, owned the same way; null where none was wired.
   platform::Clipboard* clipboard = nullptr;
+  // The user's Documents folder, where a closing window saves new documents.
+  std::function<std::expected<std::filesystem::path, std::string>()> documents_folder = platform::documents_folder;
 };
 
 }  // namespace quorvane

@@ -140,6 +140,7 @@ using NoResult = std::monostate;
 
 void write_null(std::string& out, const NoResult&) { out += "null"; }
 void write_value(std::string& out, const Json& value) { append_json_value(out, value); }
+void write_text(std::string& out, const std::string& text) { append_json_string(out, text); }
 void write_text_list(std::string& out, const std::vector<std::string>& texts) {
   append_json_array(out, texts, [](std::string& o, const std::string& t) { append_json_string(o, t); });
 }
@@ -214,7 +215,7 @@ std::vector<CommandEntry> build_table() {
       row<NoResult>("save_search_settings", in_dispatch, {kStore, any_json("settings")},
                     save_search_settings_command, write_null),
       // window hub
-      row<NoResult>("new_window", task, {kApp, kHub}, not_available, write_null),
+      row<std::string>("new_window", task, {kApp, kHub}, run_new_window, write_text),
       row<std::vector<WindowSummary>>("list_windows", in_dispatch, {kHub}, run_list_windows,
                                       serialize_window_summaries),
       row<NoResult>("activate_tab", in_dispatch, {kApp, kHub, text("label"), text("id")}, run_activate_tab,
@@ -231,25 +232,30 @@ std::vector<CommandEntry> build_table() {
                         serialize_session_epoch),
       row<NoResult>("checkpoint_session", in_dispatch, {kWindow, kHub, kStore, session, epoch},
                     run_checkpoint_session, write_null),
-      row<Json>("begin_window_close", in_dispatch, {kWindow, kHub, kStore, session, epoch}, not_available, write_value),
-      row<NoResult>("cancel_window_close", in_dispatch, {kWindow, kHub, token}, not_available, write_null),
-      row<NoResult>("finish_window_close", in_dispatch, {kApp, kWindow, kHub, kStore, token}, not_available,
+      row<CloseTicket>("begin_window_close", in_dispatch, {kWindow, kHub, kStore, session, epoch},
+                       run_begin_window_close, serialize_close_ticket),
+      row<NoResult>("cancel_window_close", in_dispatch, {kWindow, kHub, token}, run_cancel_window_close, write_null),
+      row<NoResult>("finish_window_close", in_dispatch, {kApp, kWindow, kHub, kStore, token}, run_finish_window_close,
                     write_null),
-      row<NoResult>("retire_empty_window", in_dispatch, {kApp, kWindow, kHub, kStore}, not_available, write_null),
-      row<Json>("save_window_documents", task_blocking, {kApp, kWindow, token}, not_available, write_value),
-      row<Json>("transfer_tabs", task,
+      row<NoResult>("retire_empty_window", in_dispatch, {kApp, kWindow, kHub, kStore}, run_retire_empty_window,
+                    write_null),
+      row<WindowSaveResult>("save_window_documents", task_blocking, {kApp, kWindow, kHub, kStore, token},
+                            run_save_window_documents, serialize_window_save_result),
+      row<TransferResult>("transfer_tabs", task,
                 {kApp,
                  kWindow,
+                 kHub,
+                 kStore,
                  optional_text("target"),
                  text_list("ids"),
                  optional_text("before"),
                  session,
                  epoch,
                  {"position", ParamKind::optional_point}},
-                not_available, write_value),
+                run_transfer_tabs, serialize_transfer_result),
       row<NoResult>("answer_transfer", in_dispatch,
                     {kWindow, kHub, token, {"session", ParamKind::optional_session}, optional_text("error")},
-                    not_available, write_null),
+                    run_answer_transfer, write_null),
       row<LaunchResults>("take_launch_files", in_dispatch, {kWindow, kPending}, run_take_launch_files,
                          serialize_launch_file_results),
       // window chrome

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -86,6 +89,20 @@ class Shell {
 
   virtual void post_to_main(std::function<void()> job) = 0;
   virtual bool on_main_thread() const = 0;
+
+  // Runs a job on the main thread and waits for its result (at once when
+  // called there). A worker that needs a window uses this; never with the
+  // hub's or the store's lock held, since the main thread runs the commands
+  // that take them.
+  template <class F>
+  auto run_on_main(F&& job) -> std::invoke_result_t<F> {
+    if (on_main_thread()) return job();
+    using R = std::invoke_result_t<F>;
+    auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(job));
+    auto answer = task->get_future();
+    post_to_main([task] { (*task)(); });
+    return answer.get();
+  }
 
   // Windows (main thread).
   virtual ShellResult create_window(const WindowConfig& config) = 0;

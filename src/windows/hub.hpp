@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -77,7 +78,14 @@ struct HubState {
 // never after it; nothing that waits for the main thread runs under it.
 class Hub final : public Guarded<HubState> {
  public:
-  using Guarded<HubState>::Guarded;
+  // `transfer_wait`: how long a transfer waits for the destination's answer.
+  explicit Hub(HubState state, std::chrono::milliseconds transfer_wait = std::chrono::seconds(15))
+      : Guarded<HubState>(std::move(state)), transfer_wait_(transfer_wait) {}
+
+  std::chrono::milliseconds transfer_wait() const { return transfer_wait_; }
+
+ private:
+  const std::chrono::milliseconds transfer_wait_;
 };
 
 // "main" as window 1 with epoch 0, no tabs and no snapshot; the slot idle.

@@ -32,4 +32,28 @@ void serialize_window_summaries(std::string& out, const std::vector<WindowSummar
   append_json_array(out, summaries, serialize_window_summary);
 }
 
+void serialize_close_ticket(std::string& out, const CloseTicket& ticket) {
+  out += "{\"token\":";
+  out += std::to_string(ticket.token);
+  out += ",\"needsPrompt\":";
+  out += ticket.needs_prompt ? "true" : "false";
+  out += '}';
+}
+
+void serialize_window_save_result(std::string& out, const WindowSaveResult& result) {
+  out += "{\"session\":";
+  serialize_session(out, result.session);
+  out += ",\"error\":";
+  append_json_nullable_string(out, result.error);
+  out += '}';
+}
+
+void serialize_transfer_result(std::string& out, const TransferResult& result) {
+  out += "{\"source\":";
+  serialize_session_epoch(out, result.source);
+  out += ",\"closeSource\":";
+  out += result.close_source ? "true" : "false";
+  out += '}';
+}
+
 }  // namespace quorvane

@@ -1,8 +1,13 @@
 #include "app/commands/hub_commands.hpp"
 
 #include "app/app.hpp"
+#include "app/app_config.hpp"
 #include "app/dispatch.hpp"
 #include "windows/launch_files.hpp"
+#include "windows/new_window.hpp"
+#include "windows/tab_transfer.hpp"
+#include "windows/window_close.hpp"
+#include "windows/window_save.hpp"
 #include "windows/session_commands.hpp"
 #include "windows/tab_routing.hpp"
 #include "windows/window_list.hpp"
@@ -13,6 +18,13 @@ namespace {
 HubDone done(std::expected<void, std::string> result) {
   if (!result) return std::unexpected(std::move(result.error()));
   return std::monostate{};
+}
+
+// Every later window is a copy of the first configured one.
+const platform::WindowConfig& first_window(const CommandCall& call) {
+  static const platform::WindowConfig fallback;
+  const auto& windows = call.app.context.config.windows;
+  return windows.empty() ? fallback : windows.front();
 }
 
 }  // namespace
@@ -52,6 +64,50 @@ HubDone run_cancel_exit(CommandCall& call) { return done(cancel_exit(call.hub())
 
 std::expected<std::vector<LaunchFileResult>, std::string> run_take_launch_files(CommandCall& call) {
   return take_launch_files(call.pending(), call.window);
+}
+
+std::expected<std::string, std::string> run_new_window(CommandCall& call) {
+  return new_window(call.app.shell, call.hub(), first_window(call));
+}
+
+std::expected<CloseTicket, std::string> run_begin_window_close(CommandCall& call) {
+  return begin_window_close(call.app.shell, call.hub(), call.store(), call.window, std::move(call.session("session")),
+                            call.unsigned_integer("epoch"));
+}
+
+HubDone run_cancel_window_close(CommandCall& call) {
+  return done(cancel_window_close(call.app.shell, call.hub(), call.window, call.unsigned_integer("token")));
+}
+
+HubDone run_finish_window_close(CommandCall& call) {
+  return done(
+      finish_window_close(call.app.shell, call.hub(), call.store(), call.window, call.unsigned_integer("token")));
+}
+
+HubDone run_retire_empty_window(CommandCall& call) {
+  return done(retire_empty_window(call.app.shell, call.hub(), call.store(), call.window));
+}
+
+std::expected<WindowSaveResult, std::string> run_save_window_documents(CommandCall& call) {
+  return save_window_documents(call.hub(), call.store(), call.app.documents_folder, call.window,
+                               call.unsigned_integer("token"));
+}
+
+std::expected<TransferResult, std::string> run_transfer_tabs(CommandCall& call) {
+  TransferRequest request{.target = call.optional_text("target"),
+                          .ids = call.text_list("ids"),
+                          .before = call.optional_text("before"),
+                          .session = std::move(call.session("session")),
+                          .epoch = call.unsigned_integer("epoch"),
+                          .position = std::nullopt};
+  if (const auto& point = call.point("position")) request.position = WindowPosition{point->x, point->y};
+  return transfer_tabs(call.app.shell, call.app.runtime, call.hub(), call.store(), first_window(call), call.window,
+                       std::move(request));
+}
+
+HubDone run_answer_transfer(CommandCall& call) {
+  return done(answer_transfer(call.hub(), call.window, call.unsigned_integer("token"),
+                              std::move(call.optional_session("session")), call.optional_text("error")));
 }
 
 }  // namespace quorvane

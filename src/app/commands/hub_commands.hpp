@@ -27,5 +27,13 @@ HubDone run_request_exit(CommandCall& call);
 HubDone run_request_close_all_tabs(CommandCall& call);
 HubDone run_cancel_exit(CommandCall& call);
 std::expected<std::vector<LaunchFileResult>, std::string> run_take_launch_files(CommandCall& call);
+std::expected<std::string, std::string> run_new_window(CommandCall& call);
+std::expected<CloseTicket, std::string> run_begin_window_close(CommandCall& call);
+HubDone run_cancel_window_close(CommandCall& call);
+HubDone run_finish_window_close(CommandCall& call);
+HubDone run_retire_empty_window(CommandCall& call);
+std::expected<WindowSaveResult, std::string> run_save_window_documents(CommandCall& call);
+std::expected<TransferResult, std::string> run_transfer_tabs(CommandCall& call);
+HubDone run_answer_transfer(CommandCall& call);
 
 }  // namespace quorvane

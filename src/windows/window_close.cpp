@@ -1,0 +1,107 @@
+#include "windows/window_close.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "kesti-plugin-frame/src/lib.hpp"
+#include "platform/shell.hpp"
+#include "storage/recovery.hpp"
+#include "windows/tab_routing.hpp"
+#include "windows/window_layout.hpp"
+#include "windows/window_list.hpp"
+
+namespace quorvane {
+namespace {
+
+constexpr std::uint32_t kTitleBarHeight = 39;
+constexpr const char* kNoSnapshotText = "This window has no recovery snapshot.";
+constexpr const char* kStillHasDocumentsText = "This window still contains documents.";
+
+// The remaining windows learn the new list, then the walk moves on.
+std::expected<void, std::string> after_window_gone(platform::Shell& shell, Hub& hub) {
+  broadcast_window_list(shell, hub);
+  return advance_exit_step(shell, hub);
+}
+
+}  // namespace
+
+bool session_has_modified_documents(const std::vector<Document>& documents) {
+  return std::ranges::any_of(documents, is_modified);
+}
+
+std::expected<CloseTicket, std::string> begin_window_close(const platform::Shell& shell, Hub& hub, Store& store,
+                                                           std::string_view caller, Session session,
+                                                           std::uint64_t epoch) {
+  return hub.with([&](HubState& state) -> std::expected<CloseTicket, std::string> {
+    if (auto idle = require_idle(state); !idle) return std::unexpected(std::move(idle.error()));
+    if (auto valid = validate_window_epoch(state, caller, epoch); !valid)
+      return std::unexpected(std::move(valid.error()));
+    WindowEntry& entry = state.windows.find(caller)->second;
+    Session stored = capture_window_layout(shell, caller, entry.snapshot, std::move(session));
+    std::vector<std::pair<std::string, Session>> rows{{std::string(caller), stored}};
+    if (auto saved = save_window_sessions(store, rows, {}, std::nullopt); !saved)
+      return std::unexpected(std::move(saved.error()));
+    const bool needs_prompt = state.windows.size() >= 2 && session_has_modified_documents(stored.documents);
+    entry.snapshot = std::move(stored);
+    const std::uint64_t token = state.issue_token();
+    state.operation = HubClosing{std::string(caller), token};
+    return CloseTicket{token, needs_prompt};
+  });
+}
+
+std::expected<void, std::string> cancel_window_close(platform::Shell& shell, Hub& hub, std::string_view caller,
+                                                     std::uint64_t token) {
+  auto cancelled = hub.with([&](HubState& state) -> std::expected<void, std::string> {
+    if (auto check = check_close_operation(state.operation, caller, token); !check) return check;
+    state.operation = HubIdle{};
+    state.exit_requested = false;
+    return {};
+  });
+  if (!cancelled) return cancelled;
+  (void)kesti_frame::install_frame_titlebar(shell, caller, kTitleBarHeight);
+  (void)shell.emit_to(caller, "frame-page-load", nullptr);
+  return {};
+}
+
+std::expected<void, std::string> finish_window_close(platform::Shell& shell, Hub& hub, Store& store,
+                                                     std::string_view caller, std::uint64_t token) {
+  auto finished = hub.with([&](HubState& state) -> std::expected<void, std::string> {
+    if (auto check = check_close_operation(state.operation, caller, token); !check) return check;
+    auto entry = find_window_entry(state, caller);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!(*entry)->snapshot) return std::unexpected(std::string(kNoSnapshotText));
+    std::optional<Session> legacy;
+    if (state.windows.size() == 1) legacy = (*entry)->snapshot;
+    if (auto saved = save_window_sessions(store, {}, {std::string(caller)}, legacy); !saved) return saved;
+    if (auto destroyed = shell.destroy(caller); !destroyed) return destroyed;
+    state.windows.erase(state.windows.find(caller));
+    state.operation = HubIdle{};
+    return {};
+  });
+  if (!finished) return finished;
+  return after_window_gone(shell, hub);
+}
+
+std::expected<void, std::string> retire_empty_window(platform::Shell& shell, Hub& hub, Store& store,
+                                                     std::string_view caller) {
+  std::optional<std::string> store_failure;
+  auto retired = hub.with([&](HubState& state) -> std::expected<void, std::string> {
+    if (auto idle = require_idle(state); !idle) return idle;
+    auto entry = find_window_entry(state, caller);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!(*entry)->snapshot || !(*entry)->snapshot->documents.empty())
+      return std::unexpected(std::string(kStillHasDocumentsText));
+    if (auto destroyed = shell.destroy(caller); !destroyed) return destroyed;
+    if (auto saved = save_window_sessions(store, {}, {std::string(caller)}, std::nullopt); !saved)
+      store_failure = std::move(saved.error());
+    state.windows.erase(state.windows.find(caller));
+    return {};
+  });
+  if (!retired) return retired;
+  auto walked = after_window_gone(shell, hub);
+  if (store_failure) return std::unexpected(std::move(*store_failure));
+  return walked;
+}
+
+}  // namespace quorvane
