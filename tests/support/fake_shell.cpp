@@ -86,15 +86,17 @@ std::vector<std::string> FakeShell::opened_urls() const {
   return urls_;
 }
 
-FakeShell::Result FakeShell::invoke(const std::string& label, const std::string& command, Json args,
-                                    std::chrono::milliseconds timeout) {
-  struct Shared {
-    std::mutex m;
-    std::condition_variable cv;
-    int answers = 0;
-    platform::Answer answer;
-  };
-  auto shared = std::make_shared<Shared>();
+struct FakeShell::PendingCall {
+  std::mutex m;
+  std::condition_variable cv;
+  int answers = 0;
+  platform::Answer answer;
+  bool handled = true;
+};
+
+std::shared_ptr<FakeShell::PendingCall> FakeShell::start(const std::string& label, const std::string& command,
+                                                         Json args) {
+  auto shared = std::make_shared<PendingCall>();
   platform::Invocation inv;
   inv.command = command;
   inv.arguments = std::move(args);
@@ -108,10 +110,24 @@ FakeShell::Result FakeShell::invoke(const std::string& label, const std::string&
     }
     shared->cv.notify_all();
   });
+  shared->handled = command_handler_ ? command_handler_(inv) : false;
+  if (!shared->handled) {
+    std::lock_guard lock(shared->m);
+    shared->answer = {false, nullptr, str_cat("Command ", command, " not found")};
+  }
+  return shared;
+}
+
+bool FakeShell::answered(const std::shared_ptr<PendingCall>& call) {
+  std::lock_guard lock(call->m);
+  return call->answers > 0;
+}
+
+FakeShell::Result FakeShell::wait(const std::shared_ptr<PendingCall>& shared, std::chrono::milliseconds timeout) {
   Result result;
-  result.handled = command_handler_ ? command_handler_(inv) : false;
-  if (!result.handled) {
-    result.answer = {false, nullptr, str_cat("Command ", command, " not found")};
+  if (!shared->handled) {
+    result.handled = false;
+    result.answer = shared->answer;
     return result;
   }
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -132,6 +148,16 @@ FakeShell::Result FakeShell::invoke(const std::string& label, const std::string&
   result.answer = shared->answer;
   result.answers = shared->answers;
   return result;
+}
+
+FakeShell::Result FakeShell::invoke(const std::string& label, const std::string& command, Json args,
+                                    std::chrono::milliseconds timeout) {
+  return wait(start(label, command, std::move(args)), timeout);
+}
+
+void FakeShell::set_pages(std::function<void(const EmittedEvent&)> pages) {
+  std::lock_guard lock(mutex_);
+  pages_ = std::move(pages);
 }
 
 void FakeShell::set_command_handler(std::function<bool(platform::Invocation&)> handler) {
@@ -295,12 +321,14 @@ ShellResult FakeShell::emit_text_to(std::string_view label, std::string_view eve
   if (windows_.find(label) == windows_.end())
     return std::unexpected(str_cat("window `", label, "` not found"));
   events_.push_back({std::string(label), std::string(event), Json::parse(payload), payload});
+  if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
   return {};
 }
 
 void FakeShell::emit_text_all(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
   events_.push_back({std::nullopt, std::string(event), Json::parse(payload), payload});
+  if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
 }
 
 ShellResult FakeShell::popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,

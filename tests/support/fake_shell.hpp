@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,6 +71,19 @@ class FakeShell : public platform::Shell {
   Result invoke(const std::string& label, const std::string& command, platform::Json args = platform::Json::object(),
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+  // The same in two halves, so that a test can act while a command is under
+  // way: start hands the invocation over; wait pumps until its answer.
+  struct PendingCall;
+  std::shared_ptr<PendingCall> start(const std::string& label, const std::string& command,
+                                     platform::Json args = platform::Json::object());
+  Result wait(const std::shared_ptr<PendingCall>& call, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Whether the call has been answered, without pumping.
+  static bool answered(const std::shared_ptr<PendingCall>& call);
+
+  // A scripted page: each event sent from now on (to one window or to all)
+  // reaches it as a job on the main thread, as the shell's events reach pages.
+  void set_pages(std::function<void(const EmittedEvent&)> pages);
+
   // --- platform::Shell
   void set_command_handler(std::function<bool(platform::Invocation&)> handler) override;
   void set_window_event_handler(std::function<void(const platform::WindowEvent&)> handler) override;
@@ -130,6 +144,7 @@ class FakeShell : public platform::Shell {
   std::function<bool(platform::Invocation&)> command_handler_;
   std::function<void(const platform::WindowEvent&)> window_event_handler_;
   std::function<platform::ShellResult()> setup_;
+  std::function<void(const EmittedEvent&)> pages_;
 };
 
 }  // namespace quorvane::testing

@@ -44,10 +44,12 @@ struct BasicHubHost {
   AppContext context{{}, {}, std::nullopt, EmbeddedAssets(assets), {}};
   App app{shell, runtime, context, {}};
   std::shared_ptr<Store> store;
-  std::shared_ptr<Hub> hub = std::make_shared<Hub>(initial_hub_state());
+  std::shared_ptr<Hub> hub;
   std::shared_ptr<PendingLaunchFiles> pending = std::make_shared<PendingLaunchFiles>();
 
-  BasicHubHost() {
+  // `transfer_wait`: how long a transfer waits for the destination's page.
+  explicit BasicHubHost(std::chrono::milliseconds transfer_wait = std::chrono::seconds(15))
+      : hub(std::make_shared<Hub>(initial_hub_state(), transfer_wait)) {
     auto opened = open_store(folder.path() / "quorvane.sqlite");
     if (!opened) throw std::runtime_error(opened.error());
     store = *opened;
