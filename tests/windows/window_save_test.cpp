@@ -52,7 +52,7 @@ struct SaveHost : HubHost {
     token = begun.answer.value["token"];
   }
 
-  FakeShell::Result save() { return invoke("main", "save_window_documents", {{"token", token}}); }
+  testing::FakeShell::Result save() { return invoke("main", "save_window_documents", {{"token", token}}); }
 
   Session stored() { return *with_hub([](HubState& s) { return s.windows.at("main").snapshot; }); }
 };

@@ -1,0 +1,67 @@
+// Several real windows: a second window with its own page, closed through the close protocol.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { Session, scratchHome } from './driver.mjs';
+
+function storeRows(home, sql) {
+  const store = join(home.env.XDG_CONFIG_HOME, 'app.quorvane.desktop', 'quorvane.sqlite');
+  return execFileSync('sqlite3', [store, sql], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+}
+
+async function handles(session) {
+  return session.request('GET', `/session/${session.id}/window/handles`);
+}
+
+test('"new_window" opens a second window with its own page; closing it leaves the first and the store consistent', async () => {
+  const home = scratchHome();
+  const session = await Session.start({ env: home.env });
+  try {
+    await session.waitFor("document.title.endsWith(' — Quorvane')");
+    const first = await session.request('GET', `/session/${session.id}/window`);
+    assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
+
+    // The new window's page is a page of its own, under its own label.
+    let all = [];
+    for (let i = 0; i < 100 && all.length < 2; i++) {
+      all = await handles(session);
+      if (all.length < 2) await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(all.length, 2, 'the second window did not appear');
+    const second = all.find((h) => h !== first);
+    await session.request('POST', `/session/${session.id}/window`, { handle: second });
+    await session.waitFor("document.title.endsWith(' — Quorvane') && window.__KESTI_INTERNALS__.metadata.currentWindow.label === 'quorvane-2'");
+    const listed = await session.invoke('list_windows');
+    assert.deepEqual(listed.ok.map((w) => [w.label, w.number]), [['main', 1], ['quorvane-2', 2]]);
+
+    // Its page stores a checkpoint, then the window leaves through the protocol.
+    const restored = await session.invoke('restore_session');
+    const empty = { documents: [], activeId: '', layout: null };
+    assert.deepEqual(await session.invoke('checkpoint_session', { session: empty, epoch: restored.ok.epoch }), { ok: null });
+    assert.ok(storeRows(home, 'SELECT label FROM window_recovery').includes('quorvane-2'));
+    const begun = await session.invoke('begin_window_close', { session: empty, epoch: restored.ok.epoch });
+    assert.equal(begun.ok.needsPrompt, false);
+    // The window is destroyed before the answer can come back; the page is gone with it.
+    await session.execute("window.__KESTI_INTERNALS__.invoke('finish_window_close', { token: arguments[0] }); return true;", [
+      begun.ok.token,
+    ]);
+
+    for (let i = 0; i < 100 && (await handles(session)).length > 1; i++) await new Promise((r) => setTimeout(r, 100));
+    assert.deepEqual(await handles(session), [first]);
+    await session.request('POST', `/session/${session.id}/window`, { handle: first });
+    const after = await session.invoke('list_windows');
+    assert.deepEqual(after.ok.map((w) => w.label), ['main']);
+    assert.ok(!storeRows(home, 'SELECT label FROM window_recovery').includes('quorvane-2'));
+    // The first window's page still works against the store.
+    const mainRestore = await session.invoke('restore_session');
+    assert.deepEqual(
+      await session.invoke('checkpoint_session', { session: mainRestore.ok.session ?? empty, epoch: mainRestore.ok.epoch }),
+      { ok: null },
+    );
+    assert.deepEqual(storeRows(home, 'SELECT label FROM window_recovery'), ['main']);
+  } finally {
+    await session.close();
+    home.remove();
+  }
+});
