@@ -1,0 +1,321 @@
+// The tab's spelling plug-in: checks the document in the host after a pause in typing,
+// underlines what the host reports, keeps the underlines in step with edits, opens the
+// suggestions menu on a right-click and corrects words as they are typed past.
+
+import type { Node } from "@milkdown/kit/prose/model";
+import {
+  Plugin,
+  type EditorState,
+  type Transaction,
+} from "@milkdown/kit/prose/state";
+import {
+  Decoration,
+  DecorationSet,
+  type EditorView,
+} from "@milkdown/kit/prose/view";
+import type { Appearance } from "../../appearance/normalizeAppearance";
+import type { SpellingIssue } from "../../host/types";
+import { autocorrectInput } from "./autocorrect";
+import { spellingPluginKey, type MarkSpec } from "./spellingKey";
+import { collectSpellingChunks, type SpellingChunk } from "./spellingChunks";
+import { issuesToMarks, textOfRange, type SpellingMark } from "./spellingMarks";
+import { spellingWordKey } from "./spellingWords";
+
+/** What the plug-in reads, through its getter, whenever it needs settings. */
+export interface SpellingOptions extends Appearance {
+  /** In the host, and on for this document (its override, else `spellcheck`). */
+  enabled: boolean;
+  /** The tab is the active one and the window is not busy. */
+  active: boolean;
+  /** This document's "Ignore in this document" words. */
+  ignored: readonly string[];
+}
+
+export { spellingPluginKey };
+
+export type SpellingCheck = (
+  texts: string[],
+  languages: string[],
+) => Promise<SpellingIssue[][]>;
+export type OpenSpellingMenu = (
+  mark: SpellingMark,
+  clientX: number,
+  clientY: number,
+) => void;
+
+export const SPELLING_REFRESH_META = "quorvane-spelling-refresh";
+export const INCOMPLETE_RESULT =
+  "Windows returned an incomplete spelling result.";
+export const SPELLING_DELAY = 450;
+export const SLICE_SIZE = 64;
+export const CACHE_LIMIT = 512;
+
+/** Marks a transaction so that the plug-in reads its options again. */
+export function refreshSpelling(tr: Transaction): Transaction {
+  return tr.setMeta(SPELLING_REFRESH_META, true);
+}
+
+function markDecoration(mark: SpellingMark): Decoration {
+  const spec: MarkSpec = { word: mark.word, replacement: mark.replacement };
+  return Decoration.inline(
+    mark.from,
+    mark.to,
+    { class: "spelling-error", "data-spell-from": String(mark.from) },
+    spec,
+  );
+}
+
+function toMark(decoration: Decoration): SpellingMark {
+  const spec = decoration.spec as MarkSpec;
+  return {
+    from: decoration.from,
+    to: decoration.to,
+    word: spec.word,
+    replacement: spec.replacement,
+  };
+}
+
+/** The document's marks in order. */
+export function spellingMarks(state: EditorState): SpellingMark[] {
+  return (spellingPluginKey.getState(state)?.find() ?? []).map(toMark);
+}
+
+/** The mark that holds `position` (from ≤ position < to). */
+export function markAt(
+  state: EditorState,
+  position: number,
+): SpellingMark | undefined {
+  return spellingMarks(state).find(
+    (mark) => mark.from <= position && position < mark.to,
+  );
+}
+
+function markKey(mark: SpellingMark): string {
+  return JSON.stringify([mark.from, mark.to, mark.word, mark.replacement]);
+}
+
+// A run's result replaces the marks; underlines that stay keep their decoration, so the
+// view redraws only the words that changed.
+function replaceMarks(
+  set: DecorationSet,
+  doc: Node,
+  marks: readonly SpellingMark[],
+): DecorationSet {
+  const wanted = new Set(marks.map(markKey));
+  const kept = new Set<string>();
+  const gone: Decoration[] = [];
+  for (const decoration of set.find()) {
+    const key = markKey(toMark(decoration));
+    if (wanted.has(key) && !kept.has(key)) kept.add(key);
+    else gone.push(decoration);
+  }
+  const added = marks.filter((mark) => !kept.has(markKey(mark)));
+  return set.remove(gone).add(doc, added.map(markDecoration));
+}
+
+/** The ranges of the new document that the transaction's steps wrote. */
+function changedRanges(tr: Transaction): [number, number][] {
+  const ranges: [number, number][] = [];
+  const { maps } = tr.mapping;
+  maps.forEach((map, index) => {
+    map.forEach((_oldStart, _oldEnd, start, end) => {
+      let from = start;
+      let to = end;
+      for (const later of maps.slice(index + 1)) {
+        from = later.map(from, -1);
+        to = later.map(to, 1);
+      }
+      ranges.push([from, Math.max(from, to)]);
+    });
+  });
+  return ranges;
+}
+
+// Each underline's start moves with text inserted before it and its end stays before
+// text inserted after it; one whose text the edit changed goes at once.
+function mapMarks(set: DecorationSet, tr: Transaction): DecorationSet {
+  const mapped = set.map(tr.mapping, tr.doc);
+  const broken: Decoration[] = [];
+  for (const [from, to] of changedRanges(tr)) {
+    for (const decoration of mapped.find(from, to)) {
+      const { word } = decoration.spec as MarkSpec;
+      if (textOfRange(tr.doc, decoration.from, decoration.to) !== word)
+        broken.push(decoration);
+    }
+  }
+  return broken.length === 0 ? mapped : mapped.remove(broken);
+}
+
+// The options' JSON text, made once per options object: the editor builds a new one on
+// each render, and the view compares it on every update.
+const optionTexts = new WeakMap<SpellingOptions, string>();
+function optionsText(options: SpellingOptions): string {
+  let text = optionTexts.get(options);
+  if (text === undefined) {
+    text = JSON.stringify(options);
+    optionTexts.set(options, text);
+  }
+  return text;
+}
+
+function contextMenu(
+  view: EditorView,
+  event: MouseEvent,
+  open: OpenSpellingMenu,
+): boolean {
+  const target = event.target instanceof Element ? event.target : null;
+  const underline = target?.closest("[data-spell-from]");
+  let position: number | undefined;
+  if (underline && view.dom.contains(underline)) {
+    // The underline's own start now: edits before it move it after it was drawn.
+    position = view.posAtDOM(underline, 0);
+  } else {
+    position = view.posAtCoords({ left: event.clientX, top: event.clientY })
+      ?.pos;
+  }
+  const mark = position === undefined ? undefined : markAt(view.state, position);
+  if (mark === undefined) return false;
+  event.preventDefault();
+  open(mark, event.clientX, event.clientY);
+  return true;
+}
+
+export interface SpellingPluginInput {
+  options: () => SpellingOptions;
+  check: SpellingCheck;
+  openMenu: OpenSpellingMenu;
+  setMessage: (message: string) => void;
+}
+
+function excludedKeys(options: SpellingOptions): Set<string> {
+  return new Set(
+    [...options.ignored, ...options.dictionary].map(spellingWordKey),
+  );
+}
+
+/** Keeps the entries this document uses once the cache has grown past its limit. */
+function trimCache(
+  cache: Map<string, unknown>,
+  chunks: readonly SpellingChunk[],
+  prefix: string,
+): void {
+  if (cache.size <= CACHE_LIMIT) return;
+  const used = new Set(chunks.map((chunk) => prefix + chunk.text));
+  for (const key of cache.keys()) if (!used.has(key)) cache.delete(key);
+}
+
+export function spellingPlugin({
+  options,
+  check,
+  openMenu,
+  setMessage,
+}: SpellingPluginInput): Plugin<DecorationSet> {
+  return new Plugin<DecorationSet>({
+    key: spellingPluginKey,
+    state: {
+      init: () => DecorationSet.empty,
+      apply(tr, set) {
+        if (!options().enabled) return DecorationSet.empty;
+        const marks: unknown = tr.getMeta(spellingPluginKey);
+        if (Array.isArray(marks))
+          return replaceMarks(set, tr.doc, marks as SpellingMark[]);
+        return tr.docChanged ? mapMarks(set, tr) : set;
+      },
+    },
+    props: {
+      attributes: { spellcheck: "false" },
+      decorations: (state) => spellingPluginKey.getState(state),
+      handleDOMEvents: {
+        contextmenu: (view, event) => contextMenu(view, event, openMenu),
+      },
+      handleTextInput: (view, from, to, text) =>
+        autocorrectInput(view, from, to, text, options()),
+    },
+    view(view) {
+      // One cache per editor: chunk texts, keyed with the languages, to the host's issues.
+      const cache = new Map<string, readonly SpellingIssue[]>();
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      let run = 0;
+      let destroyed = false;
+      let seenOptions = optionsText(options());
+      let seenDoc = view.state.doc;
+      // The check call still out, so that a newer run never sends beside it.
+      let inFlight: Promise<void> = Promise.resolve();
+
+      const stale = (id: number) => destroyed || id !== run;
+
+      const runCheck = async (id: number, doc: Node) => {
+        const { spellLanguages } = options();
+        const languages = [...spellLanguages];
+        const prefix = JSON.stringify(languages);
+        const chunks = collectSpellingChunks(doc);
+        const pending = [...new Set(chunks.map((chunk) => chunk.text))].filter(
+          (text) => !cache.has(prefix + text),
+        );
+        try {
+          for (let start = 0; start < pending.length; start += SLICE_SIZE) {
+            await inFlight;
+            if (stale(id)) return;
+            const slice = pending.slice(start, start + SLICE_SIZE);
+            const call = check(slice, languages);
+            inFlight = call.then(
+              () => undefined,
+              () => undefined,
+            );
+            const answer: unknown = await call;
+            if (
+              !Array.isArray(answer) ||
+              answer.length !== slice.length ||
+              !answer.every((issues) => Array.isArray(issues))
+            )
+              throw new Error(INCOMPLETE_RESULT);
+            slice.forEach((text, index) =>
+              cache.set(prefix + text, answer[index] as SpellingIssue[]),
+            );
+          }
+          if (stale(id) || !view.state.doc.eq(doc)) return;
+          const excluded = excludedKeys(options());
+          const marks = chunks.flatMap((chunk) =>
+            issuesToMarks(chunk, cache.get(prefix + chunk.text) ?? [], excluded),
+          );
+          trimCache(cache, chunks, prefix);
+          setMessage("");
+          view.dispatch(view.state.tr.setMeta(spellingPluginKey, marks));
+        } catch (failure) {
+          if (!stale(id)) setMessage(String(failure));
+        }
+      };
+
+      const schedule = () => {
+        clearTimeout(timer);
+        timer = undefined;
+        run += 1;
+        const current = options();
+        if (!current.active || !current.enabled) return;
+        const id = run;
+        const doc = view.state.doc;
+        timer = setTimeout(() => {
+          timer = undefined;
+          void runCheck(id, doc);
+        }, SPELLING_DELAY);
+      };
+
+      schedule();
+      return {
+        update(updated) {
+          const text = optionsText(options());
+          const { doc } = updated.state;
+          if (text === seenOptions && doc === seenDoc) return;
+          seenOptions = text;
+          seenDoc = doc;
+          schedule();
+        },
+        destroy() {
+          destroyed = true;
+          run += 1;
+          clearTimeout(timer);
+        },
+      };
+    },
+  });
+}
