@@ -23,6 +23,7 @@ import { useGoToLine } from "../../editor/lines/useGoToLine";
 import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
 import { useSearchPane } from "../../editor/search/useSearchPane";
+import { useSpelling, type Spelling } from "../../editor/spelling/useSpelling";
 import { tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";
 import type { Document } from "../../host/types";
@@ -33,6 +34,8 @@ import { LineNumberGutter } from "../tools/LineNumberGutter";
 import { OutlinePanel } from "../tools/OutlinePanel";
 import { SearchPanel } from "../tools/SearchPanel";
 import { StatusBar } from "../tools/StatusBar";
+import { SpellingMenu } from "../spelling/SpellingMenu";
+import { SpellingSettingsDialog } from "../spelling/SpellingSettingsDialog";
 import { ViewMenu } from "../ViewMenu";
 import { canvasClass, canvasStyle } from "./canvasStyle";
 import { dateTimeText } from "./dateTimeText";
@@ -90,6 +93,9 @@ export function DocumentEditor(props: DocumentEditorProps) {
   const [inTable, setInTable] = useState(false);
   const [linkDialog, setLinkDialog] = useState<LinkDialogValue | null>(null);
   const [fontDialogOpen, setFontDialogOpen] = useState(false);
+  const [spellingSettingsOpen, setSpellingSettingsOpen] = useState(false);
+  // Made after the session hook below; the editor asks for its plug-ins only once mounted.
+  const spellingPlugin = useRef<Spelling["plugin"]>(null);
   const latest = useRef(props);
   latest.current = props;
   const statistics = useEditorStatistics();
@@ -121,7 +127,10 @@ export function DocumentEditor(props: DocumentEditorProps) {
     alert: setAlert,
     printDocument: (...args) =>
       (latest.current.printDocument ?? printDocument)(...args),
-    plugins: { search: searchPane.plugin },
+    plugins: {
+      search: searchPane.plugin,
+      spelling: () => spellingPlugin.current!(),
+    },
     onLoaded: (editor) => {
       sessionRef.current = editor;
       statistics.update(editor, true);
@@ -142,6 +151,17 @@ export function DocumentEditor(props: DocumentEditorProps) {
     },
   });
   const ready = session !== null;
+  const spelling = useSpelling({
+    view,
+    ready,
+    active,
+    appearance,
+    onAppearanceChange,
+    spellOverride: props.spellOverride,
+    onSpellOverride: (value) => latest.current.onSpellOverride(value),
+    focusEditor,
+  });
+  spellingPlugin.current = spelling.plugin;
 
   useWindowTitle(active, file.name, isModified(file), setAlert);
 
@@ -285,6 +305,7 @@ export function DocumentEditor(props: DocumentEditorProps) {
               onSpellcheckChange={(spellcheck) =>
                 onAppearanceChange({ spellcheck })
               }
+              openSpellingSettings={() => setSpellingSettingsOpen(true)}
             />
             <ViewMenu
               value={appearance}
@@ -338,6 +359,11 @@ export function DocumentEditor(props: DocumentEditorProps) {
               {alert}
             </p>
           )}
+          {spelling.shownMessage !== "" && (
+            <p role="status" className="quorvane-error spelling-status">
+              Spellcheck: {spelling.shownMessage}
+            </p>
+          )}
           {!ready && alert === "" && (
             <p role="status" className="quorvane-loading">
               {LOADING_TEXT}
@@ -380,6 +406,17 @@ export function DocumentEditor(props: DocumentEditorProps) {
             closeLink();
           }}
           cancel={closeLink}
+        />
+      )}
+      {spelling.menu !== null && <SpellingMenu {...spelling.menu} />}
+      {spellingSettingsOpen && (
+        <SpellingSettingsDialog
+          appearance={appearance}
+          change={onAppearanceChange}
+          close={() => {
+            setSpellingSettingsOpen(false);
+            focusAfterDialog();
+          }}
         />
       )}
       {fontDialogOpen && (
