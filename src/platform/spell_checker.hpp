@@ -9,8 +9,8 @@
 
 namespace quorvane::platform {
 
-// The system spell checker as the spelling commands use it: a factory made
-// fresh for each call, one checker per language tag, and enumerators that are
+// The system spell checker as the spelling commands use it: a factory for each
+// call, one checker per language tag, and enumerators that are
 // read one item at a time. Text goes in and comes out as UTF-16, and offsets
 // are UTF-16 code units, because that is what the page counts in. Every
 // object is used only on the thread that created it (a blocking-pool thread).
@@ -69,8 +69,9 @@ class SpellCheckerFactory {
   virtual SpellResult<std::unique_ptr<SpellChecker>> create_checker(std::u16string_view tag) = 0;
 };
 
-// The spell-checking facility: owned by start-up (or a test), shared by every
-// call, itself holding no state between calls.
+// The spell-checking facility: owned by start-up (or a test) and shared by every
+// call, on any blocking-pool thread. A backend may keep what is costly to start
+// (its engine, loaded dictionaries) across calls, guarded for concurrent calls.
 class SpellingPlatform {
  public:
   virtual ~SpellingPlatform() = default;

@@ -111,8 +111,11 @@ std::expected<std::vector<std::string>, std::string> spelling_suggest_blocking(
     if (!*strings) return std::unexpected(spelling_service_error({}));
     auto suggestions = collect_enum_strings(**strings, kSuggestionsPerLanguage);
     if (!suggestions) return std::unexpected(std::move(suggestions.error()));
-    for (auto& suggestion : *suggestions)
+    for (auto& suggestion : *suggestions) {
+      // An empty suggestion (a null or unreadable string) would delete the word when chosen.
+      if (suggestion.empty()) continue;
       if (std::find(merged.begin(), merged.end(), suggestion) == merged.end()) merged.push_back(std::move(suggestion));
+    }
   }
   if (merged.size() > kMaxSuggestions) merged.resize(kMaxSuggestions);
   return merged;

@@ -38,7 +38,7 @@ struct SpellingLanguages {
 // "Windows spelling service: " and the failure's description.
 std::string spelling_service_error(const platform::SpellFailure& failure);
 
-// A fresh factory for this call; a missing facility fails as an unregistered class would.
+// This call's factory; a missing facility fails as an unregistered class would.
 std::expected<SpellingService, std::string> create_spell_checker_factory(platform::SpellingPlatform* platform);
 
 // Up to `limit` strings; a null item or invalid UTF-16 gives "".

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,8 @@ class EnchantConfig {
   }
   EnchantConfig(const EnchantConfig&) = delete;
   EnchantConfig& operator=(const EnchantConfig&) = delete;
+
+  const fs::path& folder() const { return folder_; }
 
  private:
   fs::path folder_;
@@ -91,6 +95,79 @@ TEST(EnchantSpellChecker, ChecksAndSuggestsWithTheInstalledDictionaries) {
     ASSERT_TRUE(both) << both.error();
     EXPECT_EQ(written(*both), R"([[{"start":11,"length":5,"replacement":null}]])");
   }
+}
+
+// Sets one environment variable for a test's lifetime.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(EnchantSpellChecker, LinkedDictionariesAreNotLanguagesOfTheirOwn) {
+  const fs::path system = "/usr/share/hunspell";
+  if (!fs::exists(system / "en_US.dic") || !fs::exists(system / "de_DE.dic"))
+    GTEST_SKIP() << "needs the en_US and de_DE dictionaries";
+  EnchantConfig config;
+  // A user dictionary that is only a link to an installed one, beside a real copy.
+  fs::create_directories(config.folder() / "hunspell");
+  for (const char* ext : {".dic", ".aff"}) {
+    fs::create_symlink(system / (std::string("en_US") + ext), config.folder() / "hunspell" / (std::string("en_ZZ") + ext));
+    fs::copy_file(system / (std::string("en_US") + ext), config.folder() / "hunspell" / (std::string("en_YY") + ext));
+  }
+  ScopedEnv locale("LC_ALL", "de_AT.UTF-8");
+  auto platform = platform::make_enchant_spell_checker();
+  auto languages = spelling_languages_blocking(platform.get());
+  ASSERT_TRUE(languages) << languages.error();
+  EXPECT_FALSE(supports(*languages, "en-ZZ"));
+  EXPECT_TRUE(supports(*languages, "en-YY"));
+  for (const char* alias : {"de-BE", "de-LU"}) {
+    if (fs::is_symlink(system / (std::string(alias).replace(2, 1, "_") + ".dic")))
+      EXPECT_FALSE(supports(*languages, alias)) << alias;
+  }
+  // Austrian German falls back to the real German dictionary, not to an alias of it.
+  EXPECT_EQ(languages->default_tag, "de-DE");
+  auto refused = spelling_check_blocking(platform.get(), {"a"}, {"en-ZZ"});
+  EXPECT_FALSE(refused);
+}
+
+TEST(EnchantSpellChecker, CallsFromSeveralThreadsShareTheLoadedDictionaries) {
+  EnchantConfig config;
+  auto platform = platform::make_enchant_spell_checker();
+  auto languages = spelling_languages_blocking(platform.get());
+  if (!languages || !supports(*languages, "en-US")) GTEST_SKIP() << "no en_US dictionary";
+  std::vector<std::string> texts(64, "the quick brwon fox jumsp over the lazy dgo");
+  std::vector<std::thread> threads;
+  std::atomic<int> failures = 0;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        if (t % 2 == 0) {
+          auto checked = spelling_check_blocking(platform.get(), texts, {"en-US"});
+          if (!checked || checked->size() != texts.size() || (*checked)[63].size() != 3) ++failures;
+        } else {
+          auto suggested = spelling_suggest_blocking(platform.get(), "brwon", {"en-US"});
+          if (!suggested || std::find(suggested->begin(), suggested->end(), "brown") == suggested->end()) ++failures;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

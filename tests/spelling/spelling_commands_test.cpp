@@ -418,7 +418,7 @@ TEST(SpellingSuggest, MergesSixALanguageInOrderUpToEight) {
 TEST(SpellingSuggest, EmptyWordIsHandedToTheSpellChecker) {
   SpellingHost host;
   host.checker.languages[u"en-US"].suggestions[u""] = {u"a", PlatformString(), std::u16string(1, char16_t(0xD83D))};
-  EXPECT_EQ(host.suggest(""), R"(["a",""])");  // null and invalid both give "", kept once
+  EXPECT_EQ(host.suggest(""), R"(["a"])");  // null and invalid strings give nothing to choose
   EXPECT_EQ(host.checker.seen().suggested, std::vector<std::u16string>{u""});
 }
 

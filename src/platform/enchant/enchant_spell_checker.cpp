@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,11 +40,6 @@ SpellEnumeratorPtr<T> enumerate(std::vector<T> items) {
   return std::make_unique<ListEnumerator<T>>(std::move(items));
 }
 
-struct BrokerFree {
-  void operator()(EnchantBroker* broker) const { enchant_broker_free(broker); }
-};
-using Broker = std::shared_ptr<EnchantBroker>;
-
 std::string error_text(const char* text, std::string_view fallback) {
   return text && *text ? std::string(text) : std::string(fallback);
 }
@@ -51,6 +50,43 @@ std::string to_page_tag(std::string tag) {
   return tag;
 }
 
+std::string to_enchant_tag(std::string tag) {
+  std::replace(tag.begin(), tag.end(), '-', '_');
+  return tag;
+}
+
+// The folders the Hunspell provider reads, in its order: the user's Enchant folder, then
+// the system's.
+std::vector<std::filesystem::path> hunspell_folders() {
+  std::vector<std::filesystem::path> folders;
+  if (const char* config = std::getenv("ENCHANT_CONFIG_DIR"); config && *config) {
+    folders.push_back(std::filesystem::path(config) / "hunspell");
+  } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    folders.push_back(std::filesystem::path(xdg) / "enchant" / "hunspell");
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    folders.push_back(std::filesystem::path(home) / ".config" / "enchant" / "hunspell");
+  }
+  folders.push_back("/usr/share/hunspell");
+  return folders;
+}
+
+// The dictionary a tag's file really is: "de_BE.dic" linked to "de_DE.dic" is "de_DE".
+// Nothing when no file of the tag is found (another provider's dictionary).
+std::optional<std::string> real_dictionary(const std::string& enchant_tag) {
+  for (const auto& folder : hunspell_folders()) {
+    std::error_code error;
+    const auto file = folder / (enchant_tag + ".dic");
+    if (!std::filesystem::exists(file, error)) continue;
+    const auto real = std::filesystem::canonical(file, error);
+    if (error) return std::nullopt;
+    return real.stem().string();
+  }
+  return std::nullopt;
+}
+
+// Installed dictionaries by their page tags, sorted; a tag whose file only links to
+// another installed dictionary is left out, so that the list and the default language
+// name real dictionaries ("de_AT" must not pick the alias "de_BE" of "de_DE").
 std::vector<std::string> installed_tags(EnchantBroker* broker) {
   std::vector<std::string> tags;
   // A C callback: nothing may be thrown through it.
@@ -59,16 +95,40 @@ std::vector<std::string> installed_tags(EnchantBroker* broker) {
       [](const char* const tag, const char* const, const char* const, const char* const, void* data) {
         auto& out = *static_cast<std::vector<std::string>*>(data);
         try {
-          std::string page_tag = to_page_tag(tag ? tag : "");
-          if (!page_tag.empty() && std::find(out.begin(), out.end(), page_tag) == out.end())
-            out.push_back(std::move(page_tag));
+          std::string name = tag ? tag : "";
+          if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
         } catch (...) {
         }
       },
       &tags);
-  std::sort(tags.begin(), tags.end());
-  return tags;
+  std::vector<std::string> real;
+  for (const auto& tag : tags) {
+    const auto target = real_dictionary(tag);
+    const bool alias =
+        target && *target != tag && std::find(tags.begin(), tags.end(), *target) != tags.end();
+    if (!alias) real.push_back(to_page_tag(tag));
+  }
+  std::sort(real.begin(), real.end());
+  return real;
 }
+
+// One broker for the process with every dictionary it has loaded: loading a dictionary
+// costs tens of milliseconds, a check a fraction of that. Neither Enchant's broker nor a
+// Hunspell dictionary may be used by two threads at once, so every use takes `lock`.
+struct SharedBroker {
+  std::mutex lock;
+  EnchantBroker* broker = nullptr;
+  std::map<std::string, EnchantDict*> dictionaries;  // by Enchant tag
+
+  SharedBroker() = default;
+  SharedBroker(const SharedBroker&) = delete;
+  SharedBroker& operator=(const SharedBroker&) = delete;
+  ~SharedBroker() {
+    if (!broker) return;
+    for (auto& [tag, dict] : dictionaries) enchant_broker_free_dict(broker, dict);
+    enchant_broker_free(broker);
+  }
+};
 
 bool is_apostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
 
@@ -77,14 +137,15 @@ struct Word {
   std::uint32_t length = 0;  // UTF-16 units
 };
 
+using Shared = std::shared_ptr<SharedBroker>;
+
+// A checker only borrows its dictionary: the shared broker keeps it loaded.
 class EnchantChecker : public SpellChecker {
  public:
-  EnchantChecker(Broker broker, EnchantDict* dict) : broker_(std::move(broker)), dict_(dict) {}
-  ~EnchantChecker() override { enchant_broker_free_dict(broker_.get(), dict_); }
-  EnchantChecker(const EnchantChecker&) = delete;
-  EnchantChecker& operator=(const EnchantChecker&) = delete;
+  EnchantChecker(Shared shared, EnchantDict* dict) : shared_(std::move(shared)), dict_(dict) {}
 
   SpellResult<SpellEnumeratorPtr<ReportedSpellingError>> check(std::u16string_view text) override {
+    std::lock_guard guard(shared_->lock);
     std::vector<ReportedSpellingError> errors;
     for (const Word& word : split_words(text)) {
       const std::string utf8 = utf16_to_utf8_lossy(text.substr(word.start, word.length));
@@ -97,6 +158,7 @@ class EnchantChecker : public SpellChecker {
   }
 
   SpellResult<SpellEnumeratorPtr<PlatformString>> suggest(std::u16string_view word) override {
+    std::lock_guard guard(shared_->lock);
     std::vector<PlatformString> out;
     // Enchant refuses an empty word outright; it simply has no suggestions.
     if (word.empty()) return enumerate(std::move(out));
@@ -157,46 +219,56 @@ class EnchantChecker : public SpellChecker {
     return words;
   }
 
-  Broker broker_;
+  Shared shared_;
   EnchantDict* dict_;
 };
 
 class EnchantFactory : public SpellCheckerFactory {
  public:
-  explicit EnchantFactory(Broker broker) : broker_(std::move(broker)) {}
+  explicit EnchantFactory(Shared shared) : shared_(std::move(shared)) {}
 
   SpellResult<SpellEnumeratorPtr<PlatformString>> supported_languages() override {
+    std::lock_guard guard(shared_->lock);
     std::vector<PlatformString> tags;
-    for (const auto& tag : installed_tags(broker_.get())) tags.push_back(utf8_to_utf16(tag));
+    for (const auto& tag : installed_tags(shared_->broker)) tags.push_back(utf8_to_utf16(tag));
     return enumerate(std::move(tags));
   }
 
   SpellResult<std::unique_ptr<SpellChecker>> create_checker(std::u16string_view tag) override {
+    std::lock_guard guard(shared_->lock);
     const std::string page_tag = utf16_to_utf8_lossy(tag);
-    const auto installed = installed_tags(broker_.get());
+    const auto installed = installed_tags(shared_->broker);
     // Exact tags only: Enchant would otherwise fall back from "en-GB" to any "en".
     if (std::find(installed.begin(), installed.end(), page_tag) == installed.end())
       return std::unexpected(
           SpellFailure{kInvalidArgument, "No installed dictionary has the language tag \"" + page_tag + "\"."});
-    std::string enchant_tag = page_tag;
-    std::replace(enchant_tag.begin(), enchant_tag.end(), '-', '_');
-    EnchantDict* dict = enchant_broker_request_dict(broker_.get(), enchant_tag.c_str());
-    if (!dict)
+    const std::string enchant_tag = to_enchant_tag(page_tag);
+    auto& dict = shared_->dictionaries[enchant_tag];
+    if (!dict) dict = enchant_broker_request_dict(shared_->broker, enchant_tag.c_str());
+    if (!dict) {
+      shared_->dictionaries.erase(enchant_tag);
       return std::unexpected(SpellFailure{
-          kFailed, error_text(enchant_broker_get_error(broker_.get()), "The dictionary could not be loaded.")});
-    return std::make_unique<EnchantChecker>(broker_, dict);
+          kFailed, error_text(enchant_broker_get_error(shared_->broker), "The dictionary could not be loaded.")});
+    }
+    return std::make_unique<EnchantChecker>(shared_, dict);
   }
 
  private:
-  Broker broker_;
+  Shared shared_;
 };
 
 class EnchantSpelling : public SpellingPlatform {
  public:
+  // The broker starts with the first call, on a blocking-pool thread, and stays.
   SpellResult<std::unique_ptr<SpellCheckerFactory>> create_factory() override {
-    EnchantBroker* broker = enchant_broker_init();
-    if (!broker) return std::unexpected(SpellFailure{kFailed, "The Enchant broker could not be started."});
-    return std::make_unique<EnchantFactory>(Broker(broker, BrokerFree()));
+    std::lock_guard guard(start_lock_);
+    if (!shared_) {
+      EnchantBroker* broker = enchant_broker_init();
+      if (!broker) return std::unexpected(SpellFailure{kFailed, "The Enchant broker could not be started."});
+      shared_ = std::make_shared<SharedBroker>();
+      shared_->broker = broker;
+    }
+    return std::make_unique<EnchantFactory>(shared_);
   }
 
   // The locale the environment names for messages, "de_AT.UTF-8@euro" as "de-AT".
@@ -211,6 +283,10 @@ class EnchantSpelling : public SpellingPlatform {
     }
     return std::nullopt;
   }
+
+ private:
+  std::mutex start_lock_;
+  Shared shared_;
 };
 
 }  // namespace

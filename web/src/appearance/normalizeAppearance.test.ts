@@ -96,10 +96,11 @@ describe("normalizeSpellingSettings", () => {
         `${long85}b`,
         "fr-FR",
       ],
-      dictionary: ["😀".repeat(128), "😀".repeat(129), "Quorvane"],
+      // Lengths are UTF-16 units: an emoji counts two.
+      dictionary: ["😀".repeat(64), "😀".repeat(65), "a".repeat(128), "Quorvane"],
     });
     expect(settings.spellLanguages).toEqual(["en-US", long85, "fr-FR"]);
-    expect(settings.dictionary).toEqual(["😀".repeat(128), "Quorvane"]);
+    expect(settings.dictionary).toEqual(["😀".repeat(64), "a".repeat(128), "Quorvane"]);
   });
 
   it("keeps at most eight languages, counting only the kept ones", () => {
@@ -117,6 +118,7 @@ describe("normalizeSpellingSettings", () => {
         { from: "a", to: "" },
         { from: "b", to: "c\0" },
         { from: "x".repeat(129), to: "y" },
+        { from: "z", to: "😀".repeat(65) },
         { from: "dont", to: "don't do" },
         "teh->the",
         null,

@@ -1,4 +1,6 @@
-import { codePointLength, isPlainObject } from "./text";
+import { isPlainObject } from "./text";
+
+// These limits are UTF-16 units, the string length, as the host counts them.
 
 export interface Correction {
   from: string;
@@ -24,7 +26,7 @@ function textList(
   for (const item of value) {
     if (kept.length === maxCount) break;
     if (typeof item !== "string" || item.includes("\0")) continue;
-    if (codePointLength(item) > maxLength) continue;
+    if (item.length > maxLength) continue;
     const trimmed = item.trim();
     if (trimmed === "" || seen.has(trimmed)) continue;
     seen.add(trimmed);
@@ -35,8 +37,7 @@ function textList(
 
 function correctionText(value: unknown): value is string {
   if (typeof value !== "string" || value.includes("\0")) return false;
-  const length = codePointLength(value);
-  return length >= 1 && length <= 128;
+  return value.length >= 1 && value.length <= 128;
 }
 
 function corrections(value: unknown): Correction[] {

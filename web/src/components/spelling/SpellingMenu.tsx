@@ -106,9 +106,6 @@ export function SpellingMenu({
         aria-checked={checked}
         onClick={toggleDocument}
       >
-        <span className="menu-check" aria-hidden="true">
-          {checked ? "✓" : ""}
-        </span>
         Spellcheck this document
       </button>
       {hasOverride && (
