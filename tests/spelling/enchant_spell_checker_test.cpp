@@ -136,8 +136,9 @@ TEST(EnchantSpellChecker, LinkedDictionariesAreNotLanguagesOfTheirOwn) {
   EXPECT_FALSE(supports(*languages, "en-ZZ"));
   EXPECT_TRUE(supports(*languages, "en-YY"));
   for (const char* alias : {"de-BE", "de-LU"}) {
-    if (fs::is_symlink(system / (std::string(alias).replace(2, 1, "_") + ".dic")))
+    if (fs::is_symlink(system / (std::string(alias).replace(2, 1, "_") + ".dic"))) {
       EXPECT_FALSE(supports(*languages, alias)) << alias;
+    }
   }
   // Austrian German falls back to the real German dictionary, not to an alias of it.
   EXPECT_EQ(languages->default_tag, "de-DE");

@@ -152,6 +152,22 @@ describe("scheduling", () => {
     expect(marked(editor)).toHaveLength(132);
   });
 
+  it("sends what is on screen first and draws it before the rest is answered", async () => {
+    const paragraphs = Array.from({ length: 130 }, (_, index) => `teh ${index}`);
+    const editor = await open(paragraphs.join("\n\n"));
+    const from = positionOf(editor, "teh 100");
+    vi.spyOn(editor.dom, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 500, 400));
+    vi.spyOn(editor, "posAtCoords").mockImplementation(({ top }) => ({ pos: top < 200 ? from : from + 12, inside: -1 }));
+    await vi.advanceTimersByTimeAsync(450);
+    expect(calls.at(-1)!.texts.slice(0, 2)).toEqual(["teh 100", "teh 101"]);
+    calls.at(-1)!.settle();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls).toHaveLength(2);
+    // Everything answered so far is drawn: the screen's chunks and the rest of that slice.
+    const drawn = spellingMarks(editor.state).map((mark) => mark.from);
+    expect([drawn.length, drawn.includes(from), drawn.includes(positionOf(editor, "teh 101"))]).toEqual([64, true, true]);
+  });
+
   it("never has two calls out: a newer run waits for the older call, whose result is dropped", async () => {
     const editor = await open("teh\n");
     await vi.advanceTimersByTimeAsync(450);

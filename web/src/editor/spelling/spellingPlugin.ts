@@ -180,6 +180,21 @@ function contextMenu(
   return true;
 }
 
+/** The document positions at the top left and bottom right of what is on screen. */
+function visibleRange(view: EditorView): { from: number; to: number } | null {
+  try {
+    const box = view.dom.getBoundingClientRect();
+    const top = Math.max(box.top, 0);
+    const bottom = Math.min(box.bottom, window.innerHeight);
+    if (bottom <= top || box.width <= 0) return null;
+    const start = view.posAtCoords({ left: box.left + 1, top: top + 1 });
+    const end = view.posAtCoords({ left: box.right - 1, top: bottom - 1 });
+    return start && end ? { from: start.pos, to: end.pos } : null;
+  } catch {
+    return null;
+  }
+}
+
 export interface SpellingPluginInput {
   options: () => SpellingOptions;
   check: SpellingCheck;
@@ -244,14 +259,41 @@ export function spellingPlugin({
 
       const stale = (id: number) => destroyed || id !== run;
 
+      const cached = (prefix: string, chunk: SpellingChunk) =>
+        cache.get(prefix + chunk.text);
+
+      // Marks for the chunks checked so far; the others keep the marks they had.
+      const partialMarks = (prefix: string, chunks: readonly SpellingChunk[]) => {
+        const set = spellingPluginKey.getState(view.state) ?? DecorationSet.empty;
+        const excluded = excludedKeys(options());
+        return chunks.flatMap((chunk) => {
+          const issues = cached(prefix, chunk);
+          if (issues !== undefined) return issuesToMarks(chunk, issues, excluded);
+          const end = chunk.from + chunk.text.length;
+          return set
+            .find(chunk.from, end)
+            .filter((d) => d.from >= chunk.from && d.to <= end)
+            .map(toMark);
+        });
+      };
+
       const runCheck = async (id: number, doc: Node) => {
         const { spellLanguages } = options();
         const languages = [...spellLanguages];
         const prefix = JSON.stringify(languages);
         const chunks = collectSpellingChunks(doc);
-        const pending = [...new Set(chunks.map((chunk) => chunk.text))].filter(
+        // What is on screen is sent first and drawn as soon as it is known.
+        const seen = visibleRange(view);
+        const onScreen = (chunk: SpellingChunk) =>
+          seen !== null &&
+          chunk.from <= seen.to &&
+          chunk.from + chunk.text.length >= seen.from;
+        const visible = chunks.filter(onScreen);
+        const ordered = seen === null ? chunks : [...visible, ...chunks.filter((c) => !onScreen(c))];
+        const pending = [...new Set(ordered.map((chunk) => chunk.text))].filter(
           (text) => !cache.has(prefix + text),
         );
+        let visibleDrawn = visible.every((chunk) => cached(prefix, chunk) !== undefined);
         try {
           for (let start = 0; start < pending.length; start += SLICE_SIZE) {
             await inFlight;
@@ -272,11 +314,23 @@ export function spellingPlugin({
             slice.forEach((text, index) =>
               cache.set(prefix + text, answer[index] as SpellingIssue[]),
             );
+            const rest = start + SLICE_SIZE < pending.length;
+            if (
+              rest &&
+              !visibleDrawn &&
+              visible.every((chunk) => cached(prefix, chunk) !== undefined)
+            ) {
+              visibleDrawn = true;
+              if (!stale(id) && view.state.doc.eq(doc))
+                view.dispatch(
+                  view.state.tr.setMeta(spellingPluginKey, partialMarks(prefix, chunks)),
+                );
+            }
           }
           if (stale(id) || !view.state.doc.eq(doc)) return;
           const excluded = excludedKeys(options());
           const marks = chunks.flatMap((chunk) =>
-            issuesToMarks(chunk, cache.get(prefix + chunk.text) ?? [], excluded),
+            issuesToMarks(chunk, cached(prefix, chunk) ?? [], excluded),
           );
           trimCache(cache, chunks, prefix);
           setMessage("");
