@@ -157,7 +157,7 @@ describe("scheduling", () => {
     const editor = await open(paragraphs.join("\n\n"));
     const from = positionOf(editor, "teh 100");
     vi.spyOn(editor.dom, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 500, 400));
-    vi.spyOn(editor, "posAtCoords").mockImplementation(({ top }) => ({ pos: top < 200 ? from : from + 12, inside: -1 }));
+    vi.spyOn(editor, "posAtCoords").mockImplementation(({ top }) => ({ pos: top < 200 ? from : from + 12, inside: -1, affinity: 1 as const }));
     await vi.advanceTimersByTimeAsync(450);
     expect(calls.at(-1)!.texts.slice(0, 2)).toEqual(["teh 100", "teh 101"]);
     calls.at(-1)!.settle();
