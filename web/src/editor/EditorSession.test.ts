@@ -44,7 +44,7 @@ describe("the normalised baseline", () => {
     const { view } = session;
     const end = TextSelection.atEnd(view.state.doc.firstChild!);
     view.dispatch(view.state.tr.insertText("s", end.from + 1));
-    expect(session.getMarkdown()).toBe("* items\n");
+    expect(session.getMarkdown()).toBe("- items\n");
     expect(fixture.edits()).toBe(1);
     session.run("undo");
     expect(session.getMarkdown()).toBe(session.baselineMarkdown);

@@ -22,6 +22,7 @@ import "./packageStyles";
 import { EditorSession, type SessionHooks } from "./EditorSession";
 import { chainHandlers } from "./chainHandlers";
 import { followLink } from "./links/linkClick";
+import { useMarkdownSyntax } from "./markdown/markdownSyntax";
 import { changeDebouncer } from "./plugins/changeDebouncer";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
@@ -96,6 +97,7 @@ function configure(
   source: SourceMemory,
 ): void {
   const { plugins = {}, inputHandlers = {} } = options;
+  useMarkdownSyntax(crepe.editor);
   crepe.editor.use(source.plugin);
   crepe.editor.config(setCodeMirrorTheme(codeBlockTheme));
   crepe.editor.config((ctx) => {

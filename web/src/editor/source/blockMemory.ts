@@ -6,8 +6,9 @@
 // transaction rebuilt inherits the origin of the block it replaced (`track`); it counts
 // as unchanged again when it equals its origin, as after typing and undoing.
 
-import type { Node } from "@milkdown/kit/prose/model";
+import { Mark, type Node } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
+import { FRONT_MATTER } from "./frontMatterText";
 
 /** One top-level block as it was read. */
 export interface SourceBlock {
@@ -41,11 +42,27 @@ export type WriteBlocks = (nodes: readonly Node[]) => string;
 
 /** The default separator of top-level blocks. */
 const BLANK_LINE = "\n\n";
-// The serialiser's own separator for blocks that would otherwise merge.
-const MERGE_STOP = "\n\n<!---->\n\n";
 const LIST_TYPES = new Set(["bullet_list", "ordered_list"]);
 
+// A block that starts like a list item that cannot interrupt a paragraph: numbered
+// other than 1, or empty. After indented code such a line reads as a paragraph.
+const LATER_ITEM =
+  /^ {0,3}(?:(?!0*1[.)])\d{1,9}[.)]|(?:\d{1,9}[.)]|[*+-])[ \t]*(?:\n|$))/;
+// A line that a changed bullet would turn into a rule.
+const THEMATIC_BREAK = /^(?:(?:\* *){3,}|(?:- *){3,}|(?:_ *){3,})$/m;
+
+/** The bullet, or the delimiter of an ordered list, that a list's text starts with. */
+function markerOf(text: string): string | null {
+  const match = /^ {0,3}(?:([*+-])|\d{1,9}([.)]))/.exec(text);
+  return match ? (match[1] ?? match[2]!) : null;
+}
+
 const isList = (node: Node) => LIST_TYPES.has(node.type.name);
+const startsWithList = (node: Node): boolean =>
+  isList(node) ||
+  (node.type.name === "blockquote" &&
+    node.firstChild !== null &&
+    startsWithList(node.firstChild));
 const isEmptyParagraph = (node: Node) =>
   node.type.name === "paragraph" && node.content.size === 0;
 const hasBlankLine = (text: string) => /\n[ \t]*\n/.test(text);
@@ -61,6 +78,8 @@ interface Piece {
 export class BlockMemory {
   private readonly origins = new WeakMap<Node, SourceBlock>();
   private readonly documents = new WeakMap<Node, SourceText>();
+  /** Rebuilt blocks found to write the same Markdown as their origin. */
+  private readonly confirmed = new WeakSet<Node>();
 
   /** Remembers a parsed document and the source of each of its recorded blocks. */
   remember(doc: Node, source: SourceText): void {
@@ -76,9 +95,11 @@ export class BlockMemory {
   /** True when `node` is still the block it was read as. */
   isKept(node: Node): boolean {
     const origin = this.origins.get(node);
-    return (
-      origin !== undefined && (origin.node === node || origin.node.eq(node))
-    );
+    if (origin === undefined) return false;
+    if (origin.node === node || this.confirmed.has(node)) return true;
+    if (!sameMarkdown(origin.node, node)) return false;
+    this.confirmed.add(node);
+    return true;
   }
 
   /** Indexes of the top-level blocks of `doc` that are not as they were read. */
@@ -129,31 +150,109 @@ export class BlockMemory {
     if (last && isEmptyParagraph(last) && !this.isKept(last)) children.pop();
     const pieces = this.pieces(children);
     if (pieces.length === 0) return "";
+    const text = this.compose(pieces, write);
+    // A rule kept as "---" that now opens the file would read as front matter.
+    if (
+      pieces[0]!.kept !== null &&
+      FRONT_MATTER.test(text) &&
+      children[0]!.type.name !== "front_matter"
+    ) {
+      pieces[0]!.kept = null;
+      return this.compose(pieces, write);
+    }
+    return text;
+  }
 
+  private compose(pieces: Piece[], write: WriteBlocks): string {
     let text = this.leading(pieces[0]!);
+    let previousMarker: string | null = null;
+    // Whether the text so far ends with a list or indented code, which an indented
+    // code block would continue.
+    let continuable = false;
+    let previousAsRead = false;
     pieces.forEach((piece, index) => {
-      if (index > 0) text += this.between(pieces[index - 1]!, piece);
-      text += piece.kept ?? write(piece.nodes);
+      const previous = pieces[index - 1];
+      if (previous) text += this.between(previous, piece);
+      const list = singleList(piece);
+      let written = piece.kept;
+      // Two lists with one marker would read back as one list.
+      if (written !== null && list && markerOf(written) === previousMarker)
+        written = null;
+      const next = pieces[index + 1];
+      if (
+        written !== null &&
+        ((isIndentedCode(piece) &&
+          ((continuable && !this.follows(previous!, piece)) ||
+            (next !== undefined &&
+              !(next.kept !== null && this.follows(piece, next))))) ||
+          // Text that reads differently after some blocks stays only where it was.
+          (dependsOnContext(piece) &&
+            !(previous
+              ? previousAsRead && this.follows(previous, piece)
+              : this.originOf(piece.nodes[0]!)?.index === 0)))
+      )
+        written = null;
+      previousAsRead = written !== null;
+      if (written === null) {
+        written = write(piece.nodes);
+        if (list) {
+          const nextMarker =
+            next?.kept != null && singleList(next) ? markerOf(next.kept) : null;
+          written = this.relabel(list, written, [previousMarker, nextMarker]);
+        }
+      }
+      previousMarker = list ? markerOf(written) : null;
+      const last = piece.nodes.at(-1)!;
+      continuable =
+        isList(last) ||
+        (last.type.name === "code_block" && indentedCode(written));
+      text += written;
     });
     return text + this.trailing(pieces.at(-1)!);
   }
 
   /**
-   * Cuts the blocks into pieces. Adjacent lists are one piece: the serialiser gives
-   * each list a marker that keeps it apart from the list before it, so such a run is
-   * kept only when every list in it is unchanged and in its original order.
+   * Cuts the blocks into pieces. The serialiser gives a list a marker that keeps it
+   * apart from a list just before it, and passes that marker on to the first list
+   * inside the next block; such a run is one piece, kept only when every block in it is
+   * unchanged and in its original order.
    */
   private pieces(children: Node[]): Piece[] {
     const pieces: Piece[] = [];
     for (let i = 0; i < children.length; ) {
       let j = i + 1;
-      if (isList(children[i]!))
+      if (isList(children[i]!)) {
         while (j < children.length && isList(children[j]!)) j++;
+        if (j < children.length && startsWithList(children[j]!)) j++;
+        // With a memory each list is a piece of its own and keeps apart by its marker.
+        if (children.slice(i, j).some((node) => this.origins.has(node))) j = i + 1;
+      }
       const nodes = children.slice(i, j);
       pieces.push({ nodes, kept: this.keptText(nodes, i, children) });
       i = j;
     }
     return pieces;
+  }
+
+  /**
+   * A rewritten list keeps the marker it was written with where it can, and takes
+   * another where a neighbouring list has it.
+   */
+  private relabel(list: Node, written: string, avoid: (string | null)[]): string {
+    const ordered = list.type.name === "ordered_list";
+    const origin = this.originOf(list);
+    const own =
+      origin && origin.node.type === list.type ? markerOf(origin.text) : null;
+    const choices = [own, markerOf(written), ...(ordered ? [".", ")"] : ["-", "*", "+"])];
+    for (const marker of choices) {
+      if (marker === null || avoid.includes(marker)) continue;
+      if (marker === markerOf(written)) return written;
+      const relabelled = ordered
+        ? written.replace(/^(\d{1,9})[.)]/gm, `$1${marker}`)
+        : written.replace(/^[*+-](?=[ \t]|$)/gm, marker);
+      if (!THEMATIC_BREAK.test(relabelled)) return relabelled;
+    }
+    return written;
   }
 
   private keptText(nodes: Node[], at: number, children: Node[]): string | null {
@@ -176,7 +275,7 @@ export class BlockMemory {
     if (
       at + nodes.length < children.length &&
       origin.index === origin.source.blocks.length - 1 &&
-      mayBeOpen(origin.node)
+      mayBeOpen(origin)
     )
       return null;
     return text;
@@ -197,6 +296,18 @@ export class BlockMemory {
     if (origin.index === blocks.length - 1) return gaps[blocks.length]!;
     const hidden = hiddenText(origin.source, origin.index + 1, gaps.length);
     return "\n" + (hidden ? "\n" + hidden + "\n" : "");
+  }
+
+  /** True when `right` came right after `left` in the text they were read from. */
+  private follows(left: Piece, right: Piece): boolean {
+    const from = this.originOf(left.nodes.at(-1)!);
+    const to = this.originOf(right.nodes[0]!);
+    return (
+      from !== undefined &&
+      to !== undefined &&
+      from.source === to.source &&
+      to.index === from.index + 1
+    );
   }
 
   private between(left: Piece, right: Piece): string {
@@ -221,15 +332,74 @@ export class BlockMemory {
         if (hidden) return BLANK_LINE + hidden + BLANK_LINE;
       }
     }
-    if (
-      right.kept !== null &&
-      b.type.name === "code_block" &&
-      indentedCode(right.kept) &&
-      (isList(a) || (a.type.name === "code_block" && left.kept !== null && indentedCode(left.kept)))
-    )
-      return MERGE_STOP;
     return BLANK_LINE;
   }
+}
+
+// Attributes that the editor derives from the content and the serialiser never writes.
+const DERIVED: Record<string, readonly string[]> = {
+  heading: ["id"],
+  list_item: ["label", "listType"],
+};
+
+/** `Node.eq`, except for derived attributes. */
+function sameMarkdown(a: Node, b: Node): boolean {
+  if (a === b) return true;
+  if (!a.sameMarkup(b)) {
+    const derived = DERIVED[a.type.name];
+    if (
+      a.type !== b.type ||
+      derived === undefined ||
+      !Mark.sameSet(a.marks, b.marks) ||
+      !sameAttrsBesides(a.attrs, b.attrs, derived)
+    )
+      return false;
+  }
+  if (a.isText) return a.text === b.text;
+  if (a.childCount !== b.childCount) return false;
+  for (let i = 0; i < a.childCount; i++)
+    if (!sameMarkdown(a.child(i), b.child(i))) return false;
+  return true;
+}
+
+function sameAttrsBesides(
+  a: Node["attrs"],
+  b: Node["attrs"],
+  derived: readonly string[],
+): boolean {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const key of keys)
+    if (!derived.includes(key) && JSON.stringify(a[key]) !== JSON.stringify(b[key]))
+      return false;
+  return true;
+}
+
+/**
+ * Kept text whose reading depends on what stands before it: a line like a list item
+ * that cannot interrupt a paragraph reads as a paragraph after indented code, and an
+ * indented first line outside code continues a paragraph where one precedes it.
+ */
+function dependsOnContext(piece: Piece): boolean {
+  if (piece.kept === null) return false;
+  return (
+    LATER_ITEM.test(piece.kept) ||
+    (piece.nodes[0]!.type.name !== "code_block" && indentedCode(piece.kept))
+  );
+}
+
+function isIndentedCode(piece: Piece): boolean {
+  const [node] = piece.nodes;
+  return (
+    piece.nodes.length === 1 &&
+    node!.type.name === "code_block" &&
+    piece.kept !== null &&
+    indentedCode(piece.kept)
+  );
+}
+
+function singleList(piece: Piece): Node | null {
+  const [node] = piece.nodes;
+  return piece.nodes.length === 1 && isList(node!) ? node! : null;
 }
 
 /** What the gaps before blocks `from` to `to - 1` hold besides blank lines. */
@@ -242,14 +412,38 @@ function hiddenText(source: SourceText, from: number, to: number): string {
   return parts.join(BLANK_LINE);
 }
 
-function mayBeOpen(node: Node): boolean {
-  if (node.type.name === "code_block") return true;
-  let html = false;
-  node.descendants((child) => {
-    if (child.type.name === "html") html = true;
-    return !html;
-  });
-  return html;
+// HTML blocks that end only at their own end marker, with that marker.
+const CLOSED_HTML: [RegExp, string][] = [
+  [/^<(script|pre|style|textarea)(?=[\s>]|$)/i, "</$1>"],
+  [/^<!--/, "-->"],
+  [/^<\?/, "?>"],
+  [/^<![A-Za-z]/, ">"],
+  [/^<!\[CDATA\[/, "]]>"],
+];
+
+/**
+ * A fenced code block without its closing fence, or an HTML block without its end
+ * marker: either runs on into whatever follows it.
+ */
+function mayBeOpen(block: SourceBlock): boolean {
+  const text = block.text.replace(/^ {0,3}/, "");
+  if (block.node.type.name === "code_block") {
+    const fence = /^(`{3,}|~{3,})/.exec(text);
+    if (!fence) return false;
+    const lines = text.split("\n");
+    const close = lines.length > 1 ? lines.at(-1)!.trim() : "";
+    return !(
+      /^(`+|~+)$/.test(close) &&
+      close[0] === fence[1]![0] &&
+      close.length >= fence[1]!.length
+    );
+  }
+  for (const [start, end] of CLOSED_HTML) {
+    const match = start.exec(text);
+    if (match)
+      return !text.toLowerCase().includes(end.replace("$1", match[1] ?? "").toLowerCase(), match[0].length);
+  }
+  return false;
 }
 
 /** The ranges of the new document that `tr` replaced, merged and in order. */

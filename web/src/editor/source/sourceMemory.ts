@@ -9,12 +9,17 @@ import {
   schemaCtx,
 } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
-import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { Plugin, PluginKey, type EditorState } from "@milkdown/kit/prose/state";
 import { BlockMemory } from "./blockMemory";
 import { blockWriter } from "./blockWriter";
 import { sourceParser } from "./sourceParser";
 
-export const sourceMemoryKey = new PluginKey("quorvane-source-memory");
+const sourceMemoryKey = new PluginKey<BlockMemory>("quorvane-source-memory");
+
+/** The block memory of an editor's state. */
+export function blockMemoryOf(state: EditorState): BlockMemory | undefined {
+  return sourceMemoryKey.getState(state);
+}
 
 export interface SourceMemory {
   memory: BlockMemory;
@@ -46,10 +51,10 @@ export function sourceMemory(): SourceMemory {
     new Plugin({
       key: sourceMemoryKey,
       state: {
-        init: () => null,
+        init: () => memory,
         apply: (tr) => {
           memory.track(tr);
-          return null;
+          return memory;
         },
       },
     });

@@ -8,6 +8,7 @@ import {
   type RemarkParser,
 } from "@milkdown/kit/transformer";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
+import { FRONT_MATTER } from "./frontMatterText";
 
 interface Span {
   start: number;
@@ -18,6 +19,20 @@ interface Span {
   count: number;
 }
 
+
+function frontMatter(text: string): MarkdownNode | null {
+  const match = FRONT_MATTER.exec(text);
+  if (!match) return null;
+  return {
+    type: match[1] === "+++" ? "toml" : "yaml",
+    value: match[2] ?? "",
+    position: {
+      start: { line: 1, column: 1, offset: 0 },
+      end: { line: 1, column: 1, offset: match[0].length },
+    },
+  } as MarkdownNode;
+}
+
 /** Parses like the library's parser and remembers each block's source in `memory`. */
 export function sourceParser(
   schema: Schema,
@@ -25,20 +40,30 @@ export function sourceParser(
   memory: BlockMemory,
 ): (text: string) => Node {
   return (text) => {
-    const tree = remark.runSync(remark.parse(text), text) as MarkdownNode;
+    const front = frontMatter(text);
+    const base = front?.position?.end.offset ?? 0;
+    const body = text.slice(base);
+    const tree = remark.runSync(remark.parse(body), body) as MarkdownNode;
     const state = new ParserState(schema);
     // What the document node's own runner does, one child at a time.
     state.openNode(schema.topNodeType);
     const content = state.top()!.content;
     const spans: Span[] = [];
-    for (const child of tree.children ?? []) {
+    const children = tree.children ?? [];
+    for (const child of front ? [front, ...children] : children) {
       const count = content.length;
       state.next(child);
+      const offset = child === front ? 0 : base;
       const start = child.position?.start.offset;
       const end = child.position?.end.offset;
       const made = content.length - count;
       if (start !== undefined && end !== undefined)
-        spans.push({ start, end, count: made, node: made === 1 ? content[count]! : null });
+        spans.push({
+          start: start + offset,
+          end: end + offset,
+          count: made,
+          node: made === 1 ? content[count]! : null,
+        });
       else if (made > 0) spans.push({ start: -1, end: -1, count: made, node: null });
     }
     const recorded = content.slice();

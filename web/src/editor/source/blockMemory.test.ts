@@ -1,0 +1,138 @@
+import fc from "fast-check";
+import type { Node } from "@milkdown/kit/prose/model";
+import { EditorState, TextSelection, type Transaction } from "@milkdown/kit/prose/state";
+import { canSplit } from "@milkdown/kit/prose/transform";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
+import { markdownTools, type MarkdownTools } from "../testing/markdownTools";
+import { BlockMemory } from "./blockMemory";
+
+let fixture: Fixture;
+let tools: MarkdownTools;
+beforeAll(async () => {
+  fixture = await openFixture("");
+  tools = markdownTools(fixture.session);
+});
+afterAll(() => closeFixture(fixture));
+
+const word = fc.constantFrom("alpha", "beta", "gamma", "délta", "x_y", "a*b", "&amp;", "`c`", "<b>", "2)");
+const words = fc.array(word, { minLength: 1, maxLength: 5 }).map((w) => w.join(" "));
+const inline = fc.oneof(
+  words,
+  words.map((w) => `*${w}*`),
+  words.map((w) => `**${w}**`),
+  words.map((w) => `[${w}](https://example.com/${w.length})`),
+  words.map((w) => `~~${w}~~`),
+);
+const line = fc.array(inline, { minLength: 1, maxLength: 3 }).map((parts) => parts.join(" "));
+const item = (marker: string) =>
+  fc.array(line, { minLength: 1, maxLength: 3 }).map((lines) => lines.map((l) => `${marker} ${l}`).join("\n"));
+const block = fc.oneof(
+  line,
+  fc.tuple(line, line).map(([a, b]) => `${a}\n${b}`),
+  fc.tuple(fc.integer({ min: 1, max: 3 }), line).map(([level, text]) => `${"#".repeat(level)} ${text}`),
+  line.map((text) => `${text}\n===`),
+  fc.constantFrom("-", "*", "+", "1.", "2)").chain(item),
+  fc.tuple(line, line).map(([a, b]) => `- ${a}\n  - ${b}`),
+  words.map((w) => `\`\`\`js\n${w}\n\`\`\``),
+  words.map((w) => `    ${w}`),
+  line.map((text) => `> ${text}`),
+  fc.constantFrom("---", "***", "<div>\nraw *html*\n</div>", "| a | b |\n|---|:-:|\n| 1 | 2 |", "- [ ] task\n- [x] done"),
+  fc.constant("[ref]: https://example.com/ref"),
+);
+const separator = fc.constantFrom("\n\n", "\n\n\n", "\n");
+const markdown = fc
+  .tuple(
+    fc.option(fc.constantFrom("---\ntitle: Notes\n---\n\n", "+++\na = 1\n+++\n"), { nil: "" }),
+    fc.array(fc.tuple(block, separator), { minLength: 1, maxLength: 8 }),
+    fc.constantFrom("", "\n", "\n\n"),
+  )
+  .map(([front, blocks, end]) => front + blocks.map(([b, s]) => b + s).join("").trimEnd() + end);
+
+const RUNS = 150;
+
+type Edit = (state: EditorState, seed: number) => Transaction | null;
+
+function textPositions(doc: Node): number[] {
+  const found: number[] = [];
+  doc.descendants((node, pos) => {
+    if (node.isTextblock) for (let i = 0; i <= node.content.size; i++) found.push(pos + 1 + i);
+    return !node.isTextblock;
+  });
+  return found;
+}
+
+const edits: Edit[] = [
+  (state, seed) => {
+    const at = textPositions(state.doc);
+    return at.length ? state.tr.insertText(" new", at[seed % at.length]!) : null;
+  },
+  (state, seed) => {
+    const at = textPositions(state.doc);
+    const pos = at[seed % Math.max(at.length, 1)];
+    if (pos === undefined) return null;
+    const $pos = state.doc.resolve(pos);
+    return pos < $pos.end() ? state.tr.delete(pos, pos + 1) : null;
+  },
+  (state, seed) => {
+    const index = seed % state.doc.childCount;
+    if (state.doc.childCount < 2) return null;
+    let pos = 0;
+    for (let i = 0; i < index; i++) pos += state.doc.child(i).nodeSize;
+    return state.tr.delete(pos, pos + state.doc.child(index).nodeSize);
+  },
+  (state, seed) => {
+    const at = textPositions(state.doc).filter(
+      (pos) => state.doc.resolve(pos).parent.type.name === "paragraph" && canSplit(state.doc, pos),
+    );
+    const pos = at[seed % Math.max(at.length, 1)];
+    return pos === undefined ? null : state.tr.setSelection(TextSelection.create(state.doc, pos)).split(pos);
+  },
+];
+
+const editList = fc.array(fc.tuple(fc.integer({ min: 0, max: edits.length - 1 }), fc.nat()), { maxLength: 4 });
+
+function applyEdits(doc: Node, list: [number, number][]): Node {
+  let state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+  for (const [kind, seed] of list) {
+    const tr = edits[kind]!(state, seed);
+    if (tr) state = state.apply(tr);
+  }
+  return state.doc;
+}
+
+describe("block memory", () => {
+  it("serialising block by block without memory equals the whole-document serialisation", () => {
+    fc.assert(
+      fc.property(markdown, editList, (text, list) => {
+        const doc = applyEdits(tools.parse(text), list);
+        expect(new BlockMemory().serialize(doc, tools.write)).toBe(tools.serializeWhole(doc));
+      }),
+      { numRuns: RUNS },
+    );
+  }, 60_000);
+
+  it("an unedited text is written back byte for byte, and edits lose nothing", () => {
+    fc.assert(
+      fc.property(markdown, editList, (text, list) => {
+        const doc = tools.parse(text);
+        expect(tools.memory.serialize(doc, tools.write)).toBe(text);
+        const edited = applyEdits(doc, list);
+        const written = tools.memory.serialize(edited, tools.write);
+        // Read back, it is the edited document, wherever the serialiser itself can say so.
+        const reread = (markdown: string) => tools.serializeWhole(tools.parse(markdown));
+        const whole = tools.serializeWhole(edited);
+        if (reread(whole) === whole) expect(reread(written)).toBe(whole);
+        // Blocks that no edit touched keep their text. Lists, code and text like "2)"
+        // may be rewritten where what now stands before them would change how they read.
+        const mayMerge = /_list$|^code_block$/;
+        edited.forEach((node) => {
+          const origin = tools.memory.originOf(node);
+          if (tools.memory.isKept(node) && !mayMerge.test(node.type.name) && !/^ {0,3}(\d|[*+-][ \t]*(\n|$))/.test(origin!.text))
+            expect(written).toContain(origin!.text);
+        });
+      }),
+      { numRuns: RUNS },
+    );
+  }, 60_000);
+});
