@@ -102,7 +102,8 @@ describe("the editor in Chromium", () => {
     await open({ documents: [{ markdown: file, path: "/notes/plan.md" }] });
     const [ready] = await page.evaluate(() => window.__editorRecord!.ready);
     expect(ready!.markdown).toBe(ready!.savedMarkdown);
-    expect(ready!.markdown).not.toBe(file);
+    // Not rewritten into the serialiser's style either.
+    expect(ready!.markdown).toBe(file);
     expect(await page.title()).toBe("plan.md — Quorvane");
     expect(
       await surface().evaluate((el) => el.contains(document.activeElement)),
