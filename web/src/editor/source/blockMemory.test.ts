@@ -101,7 +101,41 @@ function applyEdits(doc: Node, list: [number, number][]): Node {
   return state.doc;
 }
 
+/** Replaces the first `word` in the document with `by`, as typing would. */
+function replaceWord(doc: Node, word: string, by: string): Node {
+  let from = -1;
+  doc.descendants((node, pos) => {
+    const at = node.isText ? node.text!.indexOf(word) : -1;
+    if (from < 0 && at >= 0) from = pos + at;
+    return from < 0;
+  });
+  const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+  return state.apply(state.tr.insertText(by, from, from + word.length)).doc;
+}
+
 describe("block memory", () => {
+  it.each([
+    ["a heading's single line feed", "# Title\nSome words here.\n\n\n\nNext one.\n", "words", "# Title\nSome changed here.\n\n\n\nNext one.\n"],
+    ["a paragraph before a quote", "Para text\n> quote *here*\n\n---\n", "quote", "Para text\n> changed *here*\n\n---\n"],
+    ["a rule's line feed", "***\nParagraph words\n\nEnd", "words", "***\nParagraph changed\n\nEnd"],
+    ["list markers and a wide gap", "- one\n- two\n\n\n* three\n", "two", "- one\n- changed\n\n\n* three\n"],
+    ["an ordered list's delimiter", "3) first\n4) second\n", "second", "3) first\n4) changed\n"],
+    ["front matter and the text after it", "---\ntitle: Old\n---\nBody  text\n", "Old", "---\ntitle: changed\n---\nBody  text\n"],
+  ])("a one-word edit keeps %s", (_name, text, word, expected) => {
+    const edited = replaceWord(tools.parse(text), word, "changed");
+    expect(tools.memory.serialize(edited, tools.write)).toBe(expected);
+  });
+
+  it("a list that comes to stand next to a list with its marker takes another", () => {
+    const doc = tools.parse("- one\n\nBetween\n\n- two\n");
+    const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+    const between = doc.child(0).nodeSize;
+    const joined = state.apply(state.tr.delete(between, between + doc.child(1).nodeSize)).doc;
+    const written = tools.memory.serialize(joined, tools.write);
+    expect(written).toBe("- one\n\n* two\n");
+    expect(tools.parse(written).childCount).toBe(2);
+  });
+
   it("serialising block by block without memory equals the whole-document serialisation", () => {
     fc.assert(
       fc.property(markdown, editList, (text, list) => {
@@ -128,7 +162,7 @@ describe("block memory", () => {
         const mayMerge = /_list$|^code_block$/;
         edited.forEach((node) => {
           const origin = tools.memory.originOf(node);
-          if (tools.memory.isKept(node) && !mayMerge.test(node.type.name) && !/^ {0,3}(\d|[*+-][ \t]*(\n|$))/.test(origin!.text))
+          if (tools.memory.isKept(node) && !mayMerge.test(node.type.name) && !/^(?: {0,3}(?:[*+-]|\d+[.)]|>)[ \t]+)*(\d|[*+-][ \t]*(\n|$))/.test(origin!.text))
             expect(written).toContain(origin!.text);
         });
       }),

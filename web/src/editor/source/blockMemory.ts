@@ -323,7 +323,7 @@ export class BlockMemory {
           a.type === from.node.type && b.type === to.node.type;
         if (
           (left.kept !== null && right.kept !== null) ||
-          (sameKind && hasBlankLine(gap))
+          (sameKind && (hasBlankLine(gap) || endsApart(a, b)))
         )
           return gap;
       }
@@ -381,6 +381,14 @@ function sameAttrsBesides(
  */
 function dependsOnContext(piece: Piece): boolean {
   if (piece.kept === null) return false;
+  // Also inside the first line's list items and quotes, where the parser carries on
+  // reading as after a paragraph.
+  let first = piece.kept;
+  for (let inner = first; ; first = inner) {
+    inner = first.replace(/^ {0,3}(?:[*+-]|\d{1,9}[.)]|>)[ \t]+/, "");
+    if (inner === first) break;
+    if (LATER_ITEM.test(inner)) return true;
+  }
   return (
     LATER_ITEM.test(piece.kept) ||
     (piece.nodes[0]!.type.name !== "code_block" && indentedCode(piece.kept))
@@ -400,6 +408,21 @@ function isIndentedCode(piece: Piece): boolean {
 function singleList(piece: Piece): Node | null {
   const [node] = piece.nodes;
   return piece.nodes.length === 1 && isList(node!) ? node! : null;
+}
+
+// Blocks that end at their own last line, and blocks that end a paragraph before them,
+// whatever their text: beside them a single line feed still separates.
+const SELF_ENDING = new Set(["heading", "code_block", "hr", "front_matter"]);
+const INTERRUPTING = new Set(["heading", "code_block", "hr", "blockquote"]);
+
+function endsApart(left: Node, right: Node): boolean {
+  return (
+    SELF_ENDING.has(left.type.name) ||
+    // An empty paragraph is written as an HTML line, which runs on to a blank line.
+    (left.type.name === "paragraph" &&
+      left.content.size > 0 &&
+      INTERRUPTING.has(right.type.name))
+  );
 }
 
 /** What the gaps before blocks `from` to `to - 1` hold besides blank lines. */

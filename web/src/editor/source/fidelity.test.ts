@@ -1,0 +1,154 @@
+// What the editor writes back: unedited files byte for byte, the serialiser's meaning
+// over the CommonMark examples, and one-word edits that stay inside their block.
+
+import { createRequire } from "node:module";
+import { HtmlRenderer, Parser } from "commonmark";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
+import { markdownTools, type MarkdownTools } from "../testing/markdownTools";
+import { blockMemoryOf } from "./sourceMemory";
+
+interface Example {
+  markdown: string;
+  number: number;
+}
+const { tests: examples } = createRequire(import.meta.url)("commonmark-spec") as {
+  tests: Example[];
+};
+
+const samples = Object.entries(
+  import.meta.glob<string>("./samples/*.md", { query: "?raw", import: "default", eager: true }),
+).map(([path, text]) => [path.replace("./samples/", ""), text] as const);
+
+const reader = new Parser();
+const renderer = new HtmlRenderer();
+const html = (markdown: string) => renderer.render(reader.parse(markdown));
+
+// Examples whose meaning the serialiser alone does not keep, when a block is rewritten
+// after an edit. An unedited block is written as it was read and keeps all of them.
+const REWRITE_EXCEPTIONS: [string, number[]][] = [
+  [
+    // The editor holds one mark of each kind, so emphasis inside emphasis of the same
+    // kind merges with it; marks that start together are nested in a fixed order, so
+    // the one that goes on is closed and opened again where the other ends.
+    "emphasis in emphasis",
+    [369, 373, 389, 407, 408, 409, 417, 418, 419, 425, 426, 427, 430, 432, 461, 463, 464, 465, 466, 468],
+  ],
+  // The editor reads GFM, which makes links of bare addresses; the reference renderer
+  // reads CommonMark only.
+  ["GFM address links", [602, 606, 608, 611, 612]],
+  // The editor turns every line feed inside a paragraph into a line break, also one
+  // written as "&#10;", and writes it back as a line feed.
+  ["line feed reference", [39]],
+  // A no-break space that opens a paragraph is written as the character, which the
+  // reference renderer trims (CommonMark trims only blanks and tabs).
+  ["leading no-break space", [25]],
+  // The parser resolves references and drops their definitions; the blank line that a
+  // definition inside an item left made the list loose.
+  ["definition inside a list item", [317]],
+];
+
+let fixture: Fixture | undefined;
+let tools: MarkdownTools;
+let toolFixture: Fixture;
+beforeAll(async () => {
+  toolFixture = await openFixture("");
+  tools = markdownTools(toolFixture.session);
+});
+afterAll(() => closeFixture(toolFixture));
+afterEach(async () => {
+  await closeFixture(fixture);
+  fixture = undefined;
+});
+
+describe("the CommonMark examples", () => {
+  it("all read back byte for byte from an unedited document", () => {
+    const changed = examples
+      .filter(({ markdown }) => tools.memory.serialize(tools.parse(markdown), tools.write) !== markdown)
+      .map(({ number }) => number);
+    expect(changed).toEqual([]);
+  });
+
+  it("keep their meaning through the serialiser, except the listed ones", () => {
+    const lost = examples
+      .filter(({ markdown }) => html(tools.serializeWhole(tools.parse(markdown))) !== html(markdown))
+      .map(({ number }) => number);
+    const listed = REWRITE_EXCEPTIONS.flatMap(([, numbers]) => numbers).sort((a, b) => a - b);
+    expect(lost).toEqual(listed);
+  });
+});
+
+/** The lines of `before` that differ from `after`, as a range of line indexes. */
+function changedLines(before: string, after: string): [number, number] {
+  const a = before.split("\n");
+  const b = after.split("\n");
+  let start = 0;
+  while (start < a.length && start < b.length && a[start] === b[start]) start++;
+  let end = 0;
+  while (end < a.length - start && end < b.length - start && a.at(-1 - end) === b.at(-1 - end)) end++;
+  return [start, a.length - end];
+}
+
+/** The line range of the top-level block `index` in the text it was read from. */
+function blockLines(fixture: Fixture, text: string, index: number): [number, number] {
+  const { state } = fixture.session.view;
+  const origin = blockMemoryOf(state)!.originOf(state.doc.child(index))!;
+  let offset = 0;
+  for (let i = 0; i < origin.index; i++) offset += origin.source.gaps[i]!.length + origin.source.blocks[i]!.text.length;
+  offset += origin.source.gaps[origin.index]!.length;
+  const first = text.slice(0, offset).split("\n").length - 1;
+  return [first, first + origin.text.split("\n").length];
+}
+
+/** Replaces the first word of six letters or more in a top-level block of `type`. */
+function editOneWord(fixture: Fixture, type: string): number | null {
+  const { view } = fixture.session;
+  let found: { index: number; from: number; to: number } | null = null;
+  view.state.doc.forEach((block, offset, index) => {
+    if (found || block.type.name !== type) return;
+    block.descendants((node, pos) => {
+      const word = found ? null : /[A-Za-z]{6,}/.exec(node.text ?? "");
+      if (node.isText && word) {
+        const from = offset + 1 + pos + word.index;
+        found = { index, from, to: from + word[0].length };
+      }
+      return !found;
+    });
+  });
+  if (found === null) return null;
+  const { index, from, to } = found;
+  view.dispatch(view.state.tr.insertText("changed", from, to));
+  return index;
+}
+
+describe("real-world files", () => {
+  it.each(samples)("%s opens unmodified and saves byte for byte", async (_name, text) => {
+    fixture = await openFixture(text);
+    expect(fixture.session.baselineMarkdown).toBe(text);
+    expect(fixture.session.getMarkdown()).toBe(text);
+  });
+
+  it.each(samples)("%s keeps its content through the serialiser alone", (_name, text) => {
+    const doc = tools.parse(text);
+    expect(tools.parse(tools.serializeWhole(doc)).eq(doc)).toBe(true);
+  });
+
+  it.each(samples)("%s: a one-word edit changes only the lines of its block", async (_name, text) => {
+    const edited: string[] = [];
+    for (const type of ["paragraph", "bullet_list", "ordered_list", "table", "blockquote"]) {
+      fixture = await openFixture(text);
+      const index = editOneWord(fixture, type);
+      if (index !== null) {
+        const written = fixture.session.getMarkdown();
+        expect(written).toContain("changed");
+        const [from, to] = changedLines(text, written);
+        const [first, end] = blockLines(fixture, text, index);
+        expect([from, to, type]).toEqual([Math.max(from, first), Math.min(to, end), type]);
+        edited.push(type);
+      }
+      await closeFixture(fixture);
+      fixture = undefined;
+    }
+    expect(edited).not.toEqual([]);
+  });
+});
