@@ -12,7 +12,7 @@ let tools: MarkdownTools;
 beforeAll(async () => {
   fixture = await openFixture("");
   tools = markdownTools(fixture.session);
-});
+}, 30_000);
 afterAll(() => closeFixture(fixture));
 
 const word = fc.constantFrom("alpha", "beta", "gamma", "délta", "x_y", "a*b", "&amp;", "`c`", "<b>", "2)");

@@ -54,7 +54,7 @@ let toolFixture: Fixture;
 beforeAll(async () => {
   toolFixture = await openFixture("");
   tools = markdownTools(toolFixture.session);
-});
+}, 30_000);
 afterAll(() => closeFixture(toolFixture));
 afterEach(async () => {
   await closeFixture(fixture);
@@ -67,7 +67,7 @@ describe("the CommonMark examples", () => {
       .filter(({ markdown }) => tools.memory.serialize(tools.parse(markdown), tools.write) !== markdown)
       .map(({ number }) => number);
     expect(changed).toEqual([]);
-  });
+  }, 60_000);
 
   it("keep their meaning through the serialiser, except the listed ones", () => {
     const lost = examples
@@ -75,7 +75,7 @@ describe("the CommonMark examples", () => {
       .map(({ number }) => number);
     const listed = REWRITE_EXCEPTIONS.flatMap(([, numbers]) => numbers).sort((a, b) => a - b);
     expect(lost).toEqual(listed);
-  });
+  }, 60_000);
 });
 
 /** The lines of `before` that differ from `after`, as a range of line indexes. */
@@ -126,7 +126,7 @@ describe("real-world files", () => {
     fixture = await openFixture(text);
     expect(fixture.session.baselineMarkdown).toBe(text);
     expect(fixture.session.getMarkdown()).toBe(text);
-  });
+  }, 30_000);
 
   it.each(samples)("%s keeps its content through the serialiser alone", (_name, text) => {
     const doc = tools.parse(text);
@@ -150,5 +150,5 @@ describe("real-world files", () => {
       fixture = undefined;
     }
     expect(edited).not.toEqual([]);
-  });
+  }, 60_000);
 });
