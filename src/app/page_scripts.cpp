@@ -68,6 +68,13 @@ std::string core_page_script() {
       toggleMaximize: () => invoke('plugin:window|toggle_maximize', { label }),
       close: () => invoke('plugin:window|close', { label }),
       setTitle: (value) => invoke('plugin:window|set_title', { label, value }),
+      isMaximized: () => invoke('plugin:window|is_maximized', { label }),
+      // Events sent to this window or to every window.
+      listen: (event, handler) => {
+        const id = internals.listen(event, (e) => { if (e.target === null || e.target === label) handler(e); });
+        return Promise.resolve(() => internals.unlisten(id));
+      },
+      onResized: (handler) => window.__KESTI__.window.listen('kesti://resize', handler),
     },
   };
 })();

@@ -97,7 +97,7 @@ std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& env
 
   if (!app.shell.has_window(kMainLabel)) return std::unexpected(std::string("Quorvane window is missing"));
   if (auto installed = kesti_frame::install_frame_titlebar(app.shell, kMainLabel, kTitlebarHeight); !installed)
-    return std::unexpected(std::move(installed.error()));
+    return std::unexpected(installed.error().text());
   return {};
 }
 
@@ -124,7 +124,7 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   auto frame = kesti_frame::default_frame_config();
   frame.titlebar_height = kTitlebarHeight;
   frame.button_width = kCaptionButtonWidth;
-  kesti_frame::frame_plugin_init(std::move(frame));
+  auto frame_plugin = kesti_frame::frame_plugin_init(std::move(frame));
 
   // The handlers reach the application through this slot once it exists, and
   // find it empty again while it is torn down.
@@ -189,6 +189,7 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   // The shell and the application handle.
   shell = options.build_shell ? options.build_shell(*context) : nullptr;
   if (!shell) return fail("Quorvane could not start: the window shell could not be built\n");
+  shell->register_plugin(std::move(frame_plugin));
   shell->set_window_event_handler(window_events);
   shell->set_setup(setup);
   shell->set_command_handler(commands);

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/overlay_windows.hpp"
 #include "platform/responder.hpp"
 #include "platform/window_config.hpp"
 
@@ -68,6 +69,35 @@ struct MenuItem {
 };
 
 using ShellResult = std::expected<void, std::string>;
+
+class Shell;
+
+// What the window allows its caption buttons to do.
+struct WindowAbilities {
+  bool minimizable = true;
+  bool maximizable = true;
+  bool resizable = true;
+  bool closable = true;
+};
+
+// An event as a host-side listener receives it: the listener's own id, the
+// event's name and its JSON payload text.
+using ListenerId = std::uint64_t;
+struct HostEvent {
+  ListenerId id = 0;
+  std::string event;
+  std::string payload_json;
+};
+using HostListener = std::function<void(const HostEvent&)>;
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
+
+// A plug-in of the shell: a setup step run once when the application starts
+// and a hook told of every page load in any web view (main thread).
+struct ShellPlugin {
+  std::string name;
+  std::function<ShellResult(Shell&)> setup;
+  std::function<void(Shell&, std::string_view label)> on_page_load;
+};
 
 // The desktop web-view shell: windows with one web view each, invocations from
 // pages, events to pages, and the main thread. Window calls are made on the main
@@ -153,6 +183,23 @@ class Shell {
 
   // URLs in the system's default application (any thread).
   virtual ShellResult open_url(std::string_view url) = 0;
+
+  // Plug-ins, registered before run(); their setup steps run before the setup step.
+  virtual void register_plugin(ShellPlugin plugin) = 0;
+
+  // Host-side listeners of the events sent to one window (or to all); any
+  // thread. Delivery is a job on the main thread.
+  virtual ListenerId listen_window(std::string_view label, std::string event, HostListener listener) = 0;
+  virtual void unlisten_window(ListenerId id) = 0;
+  // Handlers of one window's events besides the application's; they live as long as the window.
+  virtual ShellResult add_window_event_handler(std::string_view label, WindowEventHandler handler) = 0;
+
+  // Any thread.
+  virtual std::expected<WindowAbilities, std::string> window_abilities(std::string_view label) const = 0;
+  // The window-system layer's name of the window (0 while it has none yet).
+  virtual std::expected<NativeWindow, std::string> native_window(std::string_view label) const = 0;
+  // The overlay windows of this window system; null where it has none.
+  virtual OverlayWindows* overlay_windows() = 0;
 };
 
 }  // namespace quorvane::platform

@@ -196,12 +196,13 @@ TEST_F(StartupTest, RunStartsOnTheShellWithTheFrameConfiguredAndMainUndecorated)
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "quorvane-open-files");
 
-  auto frame = kesti_frame::frame_config();
-  EXPECT_EQ(frame.titlebar_height, 39u);
-  EXPECT_EQ(frame.button_width, 46u);
-  EXPECT_FALSE(frame.auto_inject);
-  EXPECT_TRUE(frame.snap_overlay);
-  EXPECT_EQ(frame.close_hover_bg, "rgba(196,43,28,1)");
+  EXPECT_EQ(kesti_frame::frame_titlebar_height(), 39u);
+  EXPECT_EQ(kesti_frame::frame_button_width(), 46u);
+  EXPECT_FALSE(kesti_frame::frame_auto_inject());
+  EXPECT_TRUE(kesti_frame::snap_overlay_enabled());
+  EXPECT_EQ(kesti_frame::frame_colour(kesti_frame::FrameColour::close_hover), "rgba(196,43,28,1)");
+  // The plug-in is registered: main's page load decorates it.
+  EXPECT_EQ(result.shell->host_listeners("main", "frame-page-load"), 1u);
 }
 
 TEST_F(StartupTest, RunBuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {

@@ -15,6 +15,7 @@ void FakeShell::add_window(const std::string& label, platform::WindowGeometry ge
   FakeWindow w;
   w.config.label = label;
   w.geometry = geometry;
+  w.native = next_native_window();
   windows_[label] = w;
   window_order_.push_back(label);
 }
@@ -175,6 +176,10 @@ int FakeShell::run(const std::vector<platform::WindowConfig>& windows) {
     if (config.create) {
       if (auto r = create_window(config); !r) return 101;
     }
+  for (auto& plugin : plugins_)
+    if (plugin.setup) {
+      if (auto r = plugin.setup(*this); !r) return 101;
+    }
   if (setup_) {
     if (auto r = setup_(); !r) return 101;
   }
@@ -207,6 +212,8 @@ ShellResult FakeShell::create_window(const platform::WindowConfig& config) {
   w.decorations = config.decorations;
   w.geometry.width = static_cast<std::uint32_t>(config.width);
   w.geometry.height = static_cast<std::uint32_t>(config.height);
+  w.abilities = {config.minimizable, config.maximizable, config.resizable, config.closable};
+  w.native = next_native_window();
   windows_[config.label] = w;
   window_order_.push_back(config.label);
   return {};
@@ -267,17 +274,30 @@ ShellResult FakeShell::toggle_maximize(std::string_view l) {
   return request(str_cat("toggle_maximize ", l), l,
                  [](FakeWindow& w) { w.maximized = w.geometry.maximized = !w.maximized; });
 }
-ShellResult FakeShell::close(std::string_view l) { return request(str_cat("close ", l), l); }
+ShellResult FakeShell::close(std::string_view l) {
+  auto r = request(str_cat("close ", l), l);
+  if (!r) return r;
+  // As the window system's close: the window's own hook first, then its handlers; the page may hold it back.
+  overlays_.send_parent(native_of(std::string(l)), platform::window_message::kClose);
+  platform::WindowEvent event{std::string(l), platform::WindowEventKind::close_requested};
+  if (window_event_handler_) window_event_handler_(event);
+  listeners_.notify(event);
+  return r;
+}
 ShellResult FakeShell::destroy(std::string_view l) {
   auto r = request(str_cat("destroy ", l), l);
   if (!r) return r;
+  overlays_.send_parent(native_of(std::string(l)), platform::window_message::kNcDestroy);
   {
     std::lock_guard lock(mutex_);
     windows_.erase(windows_.find(l));
     std::erase(window_order_, std::string(l));
     if (focused_ == l) focused_.reset();
   }
-  if (window_event_handler_) window_event_handler_({std::string(l), platform::WindowEventKind::destroyed});
+  platform::WindowEvent event{std::string(l), platform::WindowEventKind::destroyed};
+  if (window_event_handler_) window_event_handler_(event);
+  listeners_.notify(event);
+  listeners_.forget(l);
   return r;
 }
 ShellResult FakeShell::set_title(std::string_view l, std::string_view title) {
@@ -322,6 +342,9 @@ ShellResult FakeShell::emit_text_to(std::string_view label, std::string_view eve
     return std::unexpected(str_cat("window `", label, "` not found"));
   events_.push_back({std::string(label), std::string(event), Json::parse(payload), payload});
   if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
+  jobs_.push_back([this, target = std::string(label), name = std::string(event), payload] {
+    listeners_.deliver(target, name, payload);
+  });
   return {};
 }
 
@@ -329,6 +352,7 @@ void FakeShell::emit_text_all(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
   events_.push_back({std::nullopt, std::string(event), Json::parse(payload), payload});
   if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
+  jobs_.push_back([this, name = std::string(event), payload] { listeners_.deliver("", name, payload); });
 }
 
 ShellResult FakeShell::popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items, double x,
@@ -353,6 +377,62 @@ ShellResult FakeShell::open_url(std::string_view url) {
   requests_.push_back(str_cat("open_url ", url));
   urls_.emplace_back(url);
   return {};
+}
+
+void FakeShell::load_page(const std::string& label) {
+  for (auto& plugin : plugins_)
+    if (plugin.on_page_load) plugin.on_page_load(*this, label);
+}
+
+void FakeShell::set_abilities(const std::string& label, platform::WindowAbilities abilities) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.abilities = abilities;
+}
+
+void FakeShell::fail_native_window(const std::string& label, std::string message) {
+  std::lock_guard lock(mutex_);
+  failing_native_[label] = std::move(message);
+}
+
+platform::NativeWindow FakeShell::native_of(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? 0 : it->second.native;
+}
+
+std::size_t FakeShell::host_listeners(const std::string& label, const std::string& event) const {
+  return listeners_.matching(label, event).size();
+}
+
+void FakeShell::register_plugin(platform::ShellPlugin plugin) { plugins_.push_back(std::move(plugin)); }
+
+platform::ListenerId FakeShell::listen_window(std::string_view label, std::string event,
+                                              platform::HostListener listener) {
+  return listeners_.listen(label, std::move(event), std::move(listener));
+}
+
+void FakeShell::unlisten_window(platform::ListenerId id) { listeners_.unlisten(id); }
+
+ShellResult FakeShell::add_window_event_handler(std::string_view label, platform::WindowEventHandler handler) {
+  if (!has_window(label)) return std::unexpected(str_cat("window `", label, "` not found"));
+  listeners_.add_handler(label, std::move(handler));
+  return {};
+}
+
+std::expected<platform::WindowAbilities, std::string> FakeShell::window_abilities(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  if (auto f = failing_.find(label); f != failing_.end()) return std::unexpected(f->second);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::unexpected(str_cat("window `", label, "` not found"));
+  return it->second.abilities;
+}
+
+std::expected<platform::NativeWindow, std::string> FakeShell::native_window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  if (auto f = failing_native_.find(label); f != failing_native_.end()) return std::unexpected(f->second);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::unexpected(str_cat("window `", label, "` not found"));
+  return it->second.native;
 }
 
 std::optional<int> FakeShell::exit_code() const {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/shell.hpp"
+#include "platform/window_listeners.hpp"
+#include "support/scripted_overlay_windows.hpp"
 
 namespace quorvane::testing {
 
@@ -33,6 +35,8 @@ struct FakeWindow {
   std::string title;
   std::optional<std::string> theme;
   platform::WindowGeometry geometry;
+  platform::WindowAbilities abilities;
+  platform::NativeWindow native = 0;
 };
 
 // In-process shell for host tests. Requests are recorded as text lines, events
@@ -60,6 +64,14 @@ class FakeShell : public platform::Shell {
   // Window requests to this label fail with the given text from now on.
   void fail_requests_to(const std::string& label, std::string message);
   std::vector<std::string> opened_urls() const;
+  // A page finished loading in the window: the plug-ins' page-load hooks run.
+  void load_page(const std::string& label);
+  void set_abilities(const std::string& label, platform::WindowAbilities abilities);
+  // native_window answers this text for the label from now on.
+  void fail_native_window(const std::string& label, std::string message);
+  ScriptedOverlayWindows& overlays() { return overlays_; }
+  platform::NativeWindow native_of(const std::string& label) const;
+  std::size_t host_listeners(const std::string& label, const std::string& event) const;
 
   // Invokes a command as the page of `label` would and waits for its one answer,
   // pumping the main thread meanwhile. Counts every answer given to that call.
@@ -122,6 +134,15 @@ class FakeShell : public platform::Shell {
   platform::ShellResult eval(std::string_view label, std::string_view script) override;
   platform::ShellResult open_url(std::string_view url) override;
 
+  void register_plugin(platform::ShellPlugin plugin) override;
+  platform::ListenerId listen_window(std::string_view label, std::string event,
+                                     platform::HostListener listener) override;
+  void unlisten_window(platform::ListenerId id) override;
+  platform::ShellResult add_window_event_handler(std::string_view label, platform::WindowEventHandler handler) override;
+  std::expected<platform::WindowAbilities, std::string> window_abilities(std::string_view label) const override;
+  std::expected<platform::NativeWindow, std::string> native_window(std::string_view label) const override;
+  platform::OverlayWindows* overlay_windows() override { return &overlays_; }
+
   std::optional<int> exit_code() const;
 
  private:
@@ -145,6 +166,10 @@ class FakeShell : public platform::Shell {
   std::function<void(const platform::WindowEvent&)> window_event_handler_;
   std::function<platform::ShellResult()> setup_;
   std::function<void(const EmittedEvent&)> pages_;
+  std::vector<platform::ShellPlugin> plugins_;
+  std::map<std::string, std::string, std::less<>> failing_native_;
+  platform::WindowListeners listeners_;
+  ScriptedOverlayWindows overlays_;
 };
 
 }  // namespace quorvane::testing

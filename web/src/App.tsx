@@ -43,6 +43,7 @@ export function App() {
         canAddTab={state.ready && !state.busy}
         activate={(id) => workspace.activate(id)}
         newTab={actions.newTab}
+        report={report}
       />
       <MessageLine message={state.message} dismiss={() => workspace.update({ message: "" })} />
       {!state.ready && state.message === "" && (

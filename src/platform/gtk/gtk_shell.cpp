@@ -15,8 +15,11 @@
 #include "app/page_scripts.hpp"
 #include "app/permissions.hpp"
 #include "core/str_cat.hpp"
+#include "platform/drag_region_script.hpp"
 #include "platform/gtk/gobject_ref.hpp"
+#include "platform/gtk/gtk_overlay_windows.hpp"
 #include "platform/shell_operations.hpp"
+#include "platform/window_listeners.hpp"
 
 namespace quorvane::platform {
 
@@ -47,7 +50,10 @@ std::string event_script(std::string_view event, const std::optional<std::string
 class GtkShell final : public Shell {
  public:
   GtkShell(const AppContext& context, GtkShellOptions options)
-      : context_(context), options_(options), main_thread_(std::this_thread::get_id()) {
+      : context_(context),
+        options_(options),
+        main_thread_(std::this_thread::get_id()),
+        overlays_([this](NativeWindow native) { return window_widget(native); }) {
     identity_ = {context.config.product_name, context.config.version, context.config.identifier};
     web_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
@@ -64,6 +70,7 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
 
   ~GtkShell() override {
+    overlays_.destroy_all();
     for (auto& [label, window] : windows_) {
       g_signal_handlers_disconnect_by_data(window->widget, window.get());
       gtk_widget_destroy(window->widget);
@@ -84,6 +91,13 @@ class GtkShell final : public Shell {
         return 101;
       }
     }
+    for (auto& plugin : plugins_)
+      if (plugin.setup) {
+        if (auto r = plugin.setup(*this); !r) {
+          std::cerr << "Quorvane could not start: " << r.error() << "\n";
+          return 101;
+        }
+      }
     if (setup_) {
       if (auto r = setup_(); !r) return 101;
     }
@@ -112,6 +126,7 @@ class GtkShell final : public Shell {
     auto window = std::make_unique<Window>();
     window->shell = this;
     window->label = config.label;
+    window->native = next_native_++;
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     window->widget = widget;
@@ -146,6 +161,7 @@ class GtkShell final : public Shell {
     window->manager = manager;
     add_script(manager, internals_script(config.label));
     for (const auto& script : context_.page_scripts) add_script(manager, script);
+    add_script(manager, drag_region_script());
     if (options_.automation) {
       // Lets an automated test see every policy violation from the first moment of the page.
       add_script(manager,
@@ -169,6 +185,11 @@ class GtkShell final : public Shell {
     if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), window.get());
     g_signal_connect(view, "context-menu", G_CALLBACK(&GtkShell::on_context_menu), window.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(&GtkShell::on_load_changed), window.get());
+    // An undecorated window still resizes from its edges.
+    gtk_widget_add_events(view, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(&GtkShell::on_edge_motion), window.get());
+    g_signal_connect(view, "button-press-event", G_CALLBACK(&GtkShell::on_edge_press), window.get());
     gtk_container_add(GTK_CONTAINER(widget), view);
 
     g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkShell::on_delete), window.get());
@@ -190,7 +211,10 @@ class GtkShell final : public Shell {
       g.visible = config.visible;
       cache_[config.label] = g;
       order_.push_back(config.label);
+      facts_[config.label] = {WindowAbilities{config.minimizable, config.maximizable, config.resizable, config.closable},
+                              window->native};
     }
+    by_native_[window->native] = window.get();
     windows_[config.label] = std::move(window);
     if (config.maximized) gtk_window_maximize(GTK_WINDOW(widget));
     if (config.visible) {
@@ -305,16 +329,18 @@ class GtkShell final : public Shell {
     if (!has_window(label)) return std::unexpected(str_cat("window `", label, "` not found"));
     std::string target(label);
     std::string script = event_script(event, target, payload);
-    post_to_main([this, target, script] {
+    post_to_main([this, target, script, name = std::string(event), payload = std::move(payload)] {
       if (auto it = windows_.find(target); it != windows_.end()) run_script(*it->second, script);
+      listeners_.deliver(target, name, payload);
     });
     return {};
   }
 
   void emit_text_all(std::string_view event, std::string payload) override {
     std::string script = event_script(event, std::nullopt, payload);
-    post_to_main([this, script] {
+    post_to_main([this, script, name = std::string(event), payload = std::move(payload)] {
       for (auto& [label, window] : windows_) run_script(*window, script);
+      listeners_.deliver("", name, payload);
     });
   }
 
@@ -368,10 +394,41 @@ class GtkShell final : public Shell {
     return {};
   }
 
+  void register_plugin(ShellPlugin plugin) override { plugins_.push_back(std::move(plugin)); }
+
+  ListenerId listen_window(std::string_view label, std::string event, HostListener listener) override {
+    return listeners_.listen(label, std::move(event), std::move(listener));
+  }
+  void unlisten_window(ListenerId id) override { listeners_.unlisten(id); }
+
+  ShellResult add_window_event_handler(std::string_view label, WindowEventHandler handler) override {
+    if (!has_window(label)) return std::unexpected(str_cat("window `", label, "` not found"));
+    listeners_.add_handler(label, std::move(handler));
+    return {};
+  }
+
+  std::expected<WindowAbilities, std::string> window_abilities(std::string_view label) const override {
+    std::lock_guard lock(cache_mutex_);
+    auto it = facts_.find(label);
+    if (it == facts_.end()) return std::unexpected(str_cat("window `", label, "` not found"));
+    return it->second.abilities;
+  }
+
+  std::expected<NativeWindow, std::string> native_window(std::string_view label) const override {
+    std::lock_guard lock(cache_mutex_);
+    auto it = facts_.find(label);
+    if (it == facts_.end()) return std::unexpected(str_cat("window `", label, "` not found"));
+    return it->second.native;
+  }
+
+  OverlayWindows* overlay_windows() override { return &overlays_; }
+
  private:
   struct Window {
     GtkShell* shell = nullptr;
     std::string label;
+    NativeWindow native = 0;
+    bool edge_cursor = false;  // the pointer's shape is ours, over a resize edge
     GtkWidget* widget = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* manager = nullptr;
@@ -431,7 +488,11 @@ class GtkShell final : public Shell {
       std::lock_guard lock(cache_mutex_);
       listens = close_listeners_.contains(w.label);
     }
-    if (window_event_handler_) window_event_handler_({w.label, WindowEventKind::close_requested});
+    // The window's own hook hears of the close first, as the window system would tell it.
+    overlays_.parent_message(w.native, window_message::kClose);
+    WindowEvent event{w.label, WindowEventKind::close_requested};
+    if (window_event_handler_) window_event_handler_(event);
+    listeners_.notify(event);
     if (listens)
       run_script(w, event_script(kCloseRequested, w.label, "null"));
     else
@@ -571,15 +632,21 @@ class GtkShell final : public Shell {
     auto* window = static_cast<Window*>(data);
     GtkShell* self = window->shell;
     std::string label = window->label;
+    self->overlays_.parent_message(window->native, window_message::kNcDestroy);
+    self->by_native_.erase(window->native);
     {
       std::lock_guard lock(self->cache_mutex_);
+      self->facts_.erase(self->facts_.find(label));
       self->cache_.erase(self->cache_.find(label));
       std::erase(self->order_, label);
       self->close_listeners_.erase(label);
       if (self->focused_ == label) self->focused_.reset();
     }
     auto node = self->windows_.extract(label);
-    if (self->window_event_handler_) self->window_event_handler_({label, WindowEventKind::destroyed});
+    WindowEvent event{label, WindowEventKind::destroyed};
+    if (self->window_event_handler_) self->window_event_handler_(event);
+    self->listeners_.notify(event);
+    self->listeners_.forget(label);
     if (self->windows_.empty() && self->running_) gtk_main_quit();
   }
 
@@ -598,9 +665,84 @@ class GtkShell final : public Shell {
             *window, event_script("kesti://resize", window->label,
                                   Json{{"width", after->width}, {"height", after->height}}.dump()));
     }
+    if (before && after && (before->width != after->width || before->height != after->height))
+      window->shell->overlays_.parent_message(window->native, window_message::kSize);
     if (window->shell->window_event_handler_)
       window->shell->window_event_handler_({window->label, WindowEventKind::moved});
     return FALSE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto* window = static_cast<Window*>(data);
+    GtkShell* self = window->shell;
+    std::string label = window->label;
+    for (auto& plugin : self->plugins_)
+      if (plugin.on_page_load) plugin.on_page_load(*self, label);
+  }
+
+  // The band along the window's border, in logical pixels, where a press resizes it.
+  static constexpr int kResizeBorder = 6;
+
+  static std::optional<GdkWindowEdge> resize_edge(Window& w, double x, double y) {
+    GtkWindow* gtk_window = GTK_WINDOW(w.widget);
+    if (!gtk_window_get_resizable(gtk_window) || gtk_window_is_maximized(gtk_window)) return std::nullopt;
+    int width = gtk_widget_get_allocated_width(w.widget), height = gtk_widget_get_allocated_height(w.widget);
+    bool left = x < kResizeBorder, right = x >= width - kResizeBorder;
+    bool top = y < kResizeBorder, bottom = y >= height - kResizeBorder;
+    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
+    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
+    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
+    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
+    if (top) return GDK_WINDOW_EDGE_NORTH;
+    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
+    if (left) return GDK_WINDOW_EDGE_WEST;
+    if (right) return GDK_WINDOW_EDGE_EAST;
+    return std::nullopt;
+  }
+
+  static const char* edge_cursor_name(GdkWindowEdge edge) {
+    switch (edge) {
+      case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
+      case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
+      case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
+      case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
+      case GDK_WINDOW_EDGE_NORTH: return "n-resize";
+      case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
+      case GDK_WINDOW_EDGE_WEST: return "w-resize";
+      default: return "e-resize";
+    }
+  }
+
+  // The web view fills the window, so its coordinates are the window's.
+  static gboolean on_edge_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    auto edge = resize_edge(*w, event->x, event->y);
+    if (edge) {
+      GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(event->window), edge_cursor_name(*edge));
+      gdk_window_set_cursor(event->window, cursor);
+      if (cursor) g_object_unref(cursor);
+      w->edge_cursor = true;
+    } else if (w->edge_cursor) {
+      gdk_window_set_cursor(event->window, nullptr);
+      w->edge_cursor = false;
+    }
+    return FALSE;  // the page still sees the move
+  }
+
+  static gboolean on_edge_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    auto edge = resize_edge(*w, event->x, event->y);
+    if (!edge) return FALSE;
+    gtk_window_begin_resize_drag(GTK_WINDOW(w->widget), *edge, static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+  }
+
+  GtkWidget* window_widget(NativeWindow native) {
+    auto it = by_native_.find(native);
+    return it == by_native_.end() ? nullptr : it->second->widget;
   }
 
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
@@ -722,6 +864,16 @@ class GtkShell final : public Shell {
   std::optional<std::string> focused_;
   std::set<std::string, std::less<>> close_listeners_;
   std::vector<Monitor> monitors_;
+  struct WindowFacts {
+    WindowAbilities abilities;
+    NativeWindow native = 0;
+  };
+  std::map<std::string, WindowFacts, std::less<>> facts_;  // under cache_mutex_
+  std::map<NativeWindow, Window*> by_native_;             // main thread only
+  NativeWindow next_native_ = 1;
+  std::vector<ShellPlugin> plugins_;
+  WindowListeners listeners_;
+  GtkOverlayWindows overlays_;
   std::function<bool(Invocation&)> command_handler_;
   std::function<void(const WindowEvent&)> window_event_handler_;
   std::function<ShellResult()> setup_;

@@ -4,7 +4,9 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kesti-plugin-frame/src/error.hpp"
 #include "platform/shell.hpp"
 
 namespace kesti_frame {
@@ -21,18 +23,30 @@ struct FrameConfig {
 };
 
 inline constexpr const char* kPluginName = "frame";
+inline constexpr const char* kFramePageLoad = "frame-page-load";
 
 FrameConfig default_frame_config();
 
-// Stores the configuration process-wide, once at start-up. Height, width and
-// switches are overwritten by a later call; the colours keep their first value.
-void frame_plugin_init(FrameConfig config);
+// Stores the configuration process-wide and builds the plug-in for the shell.
+// Height, width and switches are overwritten by a later call; the colours keep
+// their first value.
+quorvane::platform::ShellPlugin frame_plugin_init(FrameConfig config);
 
-// The stored configuration (the defaults before frame_plugin_init).
-FrameConfig frame_config();
+// The stored values (the defaults before frame_plugin_init); any thread, no lock.
+std::uint32_t frame_titlebar_height();
+std::uint32_t frame_button_width();
+bool frame_auto_inject();
+bool snap_overlay_enabled();
+enum class FrameColour { close_hover, hover_light, hover_dark };
+std::string frame_colour(FrameColour which);
 
-// Turns the window's native decorations off; the shell's error text on failure.
-std::expected<void, std::string> install_frame_titlebar(quorvane::platform::Shell& shell, std::string_view label,
-                                                        std::uint32_t height);
+// Turns the window's native decorations off and registers the listener that
+// decorates its page on every "frame-page-load". Fails only with the shell's
+// text when the decorations request fails.
+std::expected<void, FrameError> install_frame_titlebar(quorvane::platform::Shell& shell, std::string_view label,
+                                                       std::uint32_t height);
+
+// The caption buttons the window gets, from its abilities; a failed query counts as "no".
+std::vector<std::string> caption_buttons(quorvane::platform::Shell& shell, std::string_view label);
 
 }  // namespace kesti_frame

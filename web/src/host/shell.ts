@@ -122,7 +122,17 @@ export interface CurrentWindow {
   /** null follows the system's theme. */
   setTheme(value: WindowTheme): Promise<void>;
   startDragging(): Promise<void>;
+  isMaximized(): Promise<boolean>;
+  /** The window system's notices that this window changed size. */
+  onResized(handler: () => void): Promise<Unlisten>;
+  /** Events sent to this window (or to every window). */
+  listen<T = unknown>(
+    event: string,
+    handler: (event: HostEvent<T>) => void,
+  ): Promise<Unlisten>;
 }
+
+const WINDOW_RESIZED = "kesti://resize";
 
 export function currentWindow(): CurrentWindow {
   const label = windowLabel();
@@ -135,6 +145,9 @@ export function currentWindow(): CurrentWindow {
     setTitle: (value) => invoke("plugin:window|set_title", { label, value }),
     setTheme: (value) => invoke("plugin:window|set_theme", { label, value }),
     startDragging: () => invoke("plugin:window|start_dragging", { label }),
+    isMaximized: () => invoke<boolean>("plugin:window|is_maximized", { label }),
+    onResized: (handler) => listen(WINDOW_RESIZED, () => handler()),
+    listen: (event, handler) => listen(event, handler),
   };
 }
 

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 import type { Session, WindowSummary } from "../../host/types";
 import { Icon } from "../Icon";
+import { WindowControls } from "../titlebar/WindowControls";
 import { DocumentTab } from "./DocumentTab";
 import { useTabOverflow } from "./useTabOverflow";
 
@@ -15,6 +16,8 @@ export interface TabStripProps {
   activate: (id: string) => void;
   newTab: () => void;
   requestClose?: (id: string) => void;
+  /** Shows a failure in the workspace's message line. */
+  report: (failure: unknown) => void;
 }
 
 /** The window's title bar: its number among several windows, the tabs and the new-tab button. */
@@ -93,6 +96,7 @@ export function TabStrip(props: TabStripProps) {
         <Icon name="plus" />
       </button>
       <div className="titlebar-drag-space" data-kesti-drag-region="" />
+      <WindowControls report={props.report} />
     </header>
   );
 }
