@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
+#include "kesti-plugin-frame/src/snap.hpp"
 #include "windows/hub_host.hpp"
 
 namespace quorvane {
@@ -64,6 +66,18 @@ TEST(VisibilityCommands, RestoreCaptionReachesOnlyTheCallerAndNeverFails) {
   EXPECT_EQ(events[0].event, "frame-page-load");
   EXPECT_EQ(events[0].payload_text, "null");
   EXPECT_FALSE(host.shell.window("quorvane-2")->decorations);
+  // The event reached the listener that the installation registered: the page is decorated again.
+  auto requests = host.shell.take_requests();
+  EXPECT_EQ(std::ranges::count_if(requests, [](const std::string& r) { return r.starts_with("eval quorvane-2 "); }), 1);
+  auto& overlays = kesti_frame::snap_states(host.shell.overlays());
+  EXPECT_TRUE(overlays.entry(host.shell.native_of("quorvane-2")));
+
+  // Restoring twice installs twice; one overlay entry remains.
+  EXPECT_TRUE(host.invoke("quorvane-2", "restore_caption").answer.ok);
+  host.shell.pump();
+  EXPECT_EQ(host.shell.host_listeners("quorvane-2", "frame-page-load"), 2u);
+  EXPECT_EQ(overlays.size(), 1u);
+  EXPECT_EQ(host.shell.overlays().overlays().size(), 1u);
 
   host.shell.fail_requests_to("quorvane-2", "gone");
   EXPECT_TRUE(host.invoke("quorvane-2", "restore_caption").answer.ok);
