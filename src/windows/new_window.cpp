@@ -24,7 +24,7 @@ std::expected<void, std::string> create_hub_window(platform::Shell& shell, const
     if (auto built = shell.create_window(config); !built) return built;
     if (auto installed = kesti_frame::install_frame_titlebar(shell, label, kTitleBarHeight); !installed) {
       (void)shell.destroy(label);
-      return installed;
+      return std::unexpected(installed.error().text());
     }
     (void)shell.emit_to(label, "frame-page-load", nullptr);
     return {};
