@@ -151,6 +151,9 @@ export async function createEditorSession(
     features: FEATURES,
     featureConfigs: {
       [Crepe.Feature.Placeholder]: { text: "Start writing…", mode: "doc" },
+      // The package's drawn caret blinks by an animation that repaints every frame,
+      // so an idle window would never be idle; the browser's own caret blinks cheaply.
+      [Crepe.Feature.Cursor]: { virtual: false },
     },
   });
   const source = sourceMemory();
