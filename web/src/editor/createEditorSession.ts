@@ -24,6 +24,7 @@ import { chainHandlers } from "./chainHandlers";
 import { followLink } from "./links/linkClick";
 import { useMarkdownSyntax } from "./markdown/markdownSyntax";
 import { changeDebouncer } from "./plugins/changeDebouncer";
+import { listItemView } from "./nodeViews/listItemView";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
@@ -135,6 +136,8 @@ function configure(
     changeDebouncer({ onEdit: options.onEdit, onSettled: options.onSettled }),
   );
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
+  // After the package's features, so that this view takes the list items' place.
+  crepe.editor.use(listItemView);
 }
 
 /**
