@@ -40,7 +40,7 @@ import {
   type FormattingState,
 } from "./formattingState";
 import { embedTemporaryImages } from "./images/embedTemporaryImages";
-import { documentText } from "./text/blockText";
+import { documentText, leadingText } from "./text/blockText";
 
 export type FormatAction =
   | "bold"
@@ -206,6 +206,11 @@ export class EditorSession {
 
   text(): string {
     return documentText(this.view.state.doc);
+  }
+
+  /** Enough of the text for its first `words` words. */
+  leadingText(words: number): string {
+    return leadingText(this.view.state.doc, words);
   }
 
   /** Does nothing once destroyed, so a late focus request after a dialog is harmless. */

@@ -24,7 +24,7 @@ import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
 import { useSearchPane } from "../../editor/search/useSearchPane";
 import { useSpelling, type Spelling } from "../../editor/spelling/useSpelling";
-import { tabTitleFromText } from "../../editor/tabTitleFromText";
+import { TITLE_WORDS, tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";
 import type { Document } from "../../host/types";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
@@ -144,7 +144,7 @@ export function DocumentEditor(props: DocumentEditorProps) {
         latest.current.onChange(
           id,
           editor.getMarkdown(),
-          tabTitleFromText(editor.text()),
+          tabTitleFromText(editor.leadingText(TITLE_WORDS)),
         );
       }
       showSelectionState(editor);

@@ -1,5 +1,5 @@
 import { TextSelection, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
-import { lineStarts, linesAtOrBefore } from "./lineModel";
+import { linesOf } from "./lineModel";
 
 /** The Go to line dialog's value: the number of lines and the line shown first. */
 export interface GoToLineValue {
@@ -8,10 +8,10 @@ export interface GoToLineValue {
 }
 
 export function goToLineValue(state: EditorState): GoToLineValue {
-  const starts = lineStarts(state.doc);
+  const lines = linesOf(state.doc);
   return {
-    maximum: starts.length,
-    current: Math.max(1, linesAtOrBefore(starts, state.selection.from)),
+    maximum: lines.lineCount,
+    current: Math.max(1, lines.linesAtOrBefore(state.selection.from)),
   };
 }
 
@@ -31,7 +31,7 @@ export function goToLine(
   line: number,
   dispatch?: (tr: Transaction) => void,
 ): boolean {
-  const start = lineStarts(state.doc)[line - 1];
+  const start = linesOf(state.doc).lineStart(line - 1);
   if (start === undefined) return false;
   dispatch?.(
     state.tr.setSelection(TextSelection.create(state.doc, start)).scrollIntoView(),

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parseMarkdown, stateFor } from "../fixtures/markdownFixture";
 import { goToLine, goToLineValue, parseLineNumber } from "./goToLine";
-import { lineAndColumn, lineStarts, selectionStatistics, textCounts, wordCount } from "./lineModel";
+import { lineAndColumn, lineStarts, linesOf, selectionStatistics, textCounts, wordCount } from "./lineModel";
 
 // Each line as the text from its start to the end of its block's text or the next break.
 async function lines(markdown: string): Promise<string[]> {
@@ -58,9 +58,9 @@ describe("line and column", () => {
 
   it("clamps positions and puts a position before every line on line 1", async () => {
     const doc = await parseMarkdown("ab\n\ncd\n");
-    const starts = lineStarts(doc);
-    expect(lineAndColumn(doc, starts, -5)).toEqual({ line: 1, column: 1 });
-    expect(lineAndColumn(doc, starts, 999)).toEqual({ line: 2, column: 3 });
+    const lines = linesOf(doc);
+    expect(lineAndColumn(doc, lines, -5)).toEqual({ line: 1, column: 1 });
+    expect(lineAndColumn(doc, lines, 999)).toEqual({ line: 2, column: 3 });
   });
 });
 

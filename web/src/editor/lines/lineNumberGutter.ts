@@ -4,7 +4,7 @@
 import { EditorView as CodeView } from "@codemirror/view";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node } from "@milkdown/kit/prose/model";
-import { lineStarts } from "./lineModel";
+import { linesOf, type Lines } from "./lineModel";
 
 export interface GutterTargets {
   view: EditorView;
@@ -44,7 +44,7 @@ export function installLineNumberGutter(
   mutationDelay = 160,
 ): () => void {
   let measured: Node | null = null;
-  let starts: number[] = [];
+  let lines: Lines | null = null;
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
@@ -52,18 +52,20 @@ export function installLineNumberGutter(
     frame = null;
     // A hidden tab has no layout boxes to measure.
     if (!view.dom.isConnected || view.dom.getClientRects().length === 0) return;
-    if (view.state.doc !== measured) {
+    if (view.state.doc !== measured || lines === null) {
       measured = view.state.doc;
-      starts = lineStarts(measured);
+      lines = linesOf(measured);
     }
+    const { lineCount } = lines;
+    const start = (index: number) => lines?.lineStart(index) ?? 0;
     const area = workspace.getBoundingClientRect();
     const origin = gutter.getBoundingClientRect().top;
-    gutter.style.width = `${gutterWidth(starts.length)}ch`;
+    gutter.style.width = `${gutterWidth(lineCount)}ch`;
     const boxes = new Map<number, LineBox>();
     const box = (index: number): LineBox => {
       let found = boxes.get(index);
       if (found === undefined) {
-        found = lineBox(view, starts[index] ?? 0);
+        found = lineBox(view, start(index));
         boxes.set(index, found);
       }
       return found;
@@ -71,7 +73,7 @@ export function installLineNumberGutter(
     // Tops increase down the document, so the lines above a height are a prefix.
     const linesAbove = (limit: number): number => {
       let low = 0;
-      let high = starts.length;
+      let high = lineCount;
       while (low < high) {
         const middle = (low + high) >> 1;
         if (box(middle).top < limit) low = middle + 1;
@@ -80,7 +82,7 @@ export function installLineNumberGutter(
       return low;
     };
     const first = Math.max(0, linesAbove(area.top) - 1);
-    const end = Math.min(starts.length, linesAbove(area.bottom) + 1);
+    const end = Math.min(lineCount, linesAbove(area.bottom) + 1);
     const spans: HTMLSpanElement[] = [];
     for (let index = first; index < end; index++) {
       const { top, bottom } = box(index);

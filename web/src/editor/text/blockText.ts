@@ -36,3 +36,27 @@ export function documentText(doc: Node): string {
   });
   return blocks.join("\n");
 }
+
+/**
+ * The start of `documentText(doc)`: whole text blocks, up to the first one after which
+ * the text holds more than `words` runs of non-space characters (or the whole text).
+ * Its first `words` words are those of the whole text.
+ */
+export function leadingText(doc: Node, words: number): string {
+  let joined: string | null = null;
+  let done = false;
+  doc.descendants((node) => {
+    if (done) return false;
+    if (!node.isTextblock) return true;
+    let text = "";
+    node.forEach((child) => {
+      if (child.isText) text += child.text ?? "";
+      else if (isHardBreak(child)) text += "\n";
+    });
+    joined = joined === null ? text : `${joined}\n${text}`;
+    // Each block with text adds a word, so this split runs at most `words` + 1 times.
+    if (text.trim() !== "") done = joined.trim().split(/\s+/u).length > words;
+    return false;
+  });
+  return joined ?? "";
+}

@@ -1,0 +1,222 @@
+// Lines, counts and headings of a document, kept per top-level block. Nodes are
+// immutable and a transaction shares every block it did not touch with the document
+// before it, so a block's facts are computed once per block value: after a keystroke
+// only the edited block is read again, and the rest costs a pass over the block list.
+
+import type { Node } from "@milkdown/kit/prose/model";
+import { codePointLength } from "../../appearance/text";
+import { blockText, isHardBreak } from "./blockText";
+
+const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
+
+export function wordCount(text: string): number {
+  let count = 0;
+  for (const _ of text.matchAll(WORD)) count++;
+  return count;
+}
+
+export interface HeadingRun {
+  text: string;
+  bold: boolean;
+  italic: boolean;
+  strike: boolean;
+  code: boolean;
+}
+
+interface BlockHeading {
+  runs: HeadingRun[];
+  text: string;
+  level: number;
+  /** From the top-level block's start. */
+  offset: number;
+}
+
+interface BlockFacts {
+  /** Where each line starts, from the top-level block's start. */
+  lines: number[];
+  /** Code points of the text blocks' text, a hard break counting as one. */
+  characters: number;
+  textBlocks: number;
+  words: number;
+  headings: BlockHeading[];
+}
+
+function runsOf(heading: Node): HeadingRun[] {
+  const runs: HeadingRun[] = [];
+  heading.descendants((node) => {
+    if (!node.isText) return true;
+    const has = (name: string) => node.marks.some((mark) => mark.type.name === name);
+    runs.push({
+      text: node.text ?? "",
+      bold: has("strong"),
+      italic: has("emphasis"),
+      strike: has("strike_through"),
+      code: has("inlineCode"),
+    });
+    return false;
+  });
+  return runs;
+}
+
+// The text that counts: text and hard breaks; other inline leaves are not characters.
+function countedText(block: Node): string {
+  let text = "";
+  block.forEach((child) => {
+    if (child.isText) text += child.text ?? "";
+    else if (isHardBreak(child)) text += "\n";
+  });
+  return text;
+}
+
+function addTextBlock(facts: BlockFacts, block: Node, offset: number): void {
+  facts.lines.push(offset + 1);
+  const text = blockText(block);
+  for (let index = text.indexOf("\n"); index >= 0; index = text.indexOf("\n", index + 1))
+    facts.lines.push(offset + index + 2);
+  const counted = countedText(block);
+  facts.characters += codePointLength(counted);
+  facts.words += wordCount(counted);
+  facts.textBlocks++;
+  if (block.type.name === "heading") {
+    facts.headings.push({
+      runs: runsOf(block),
+      text: block.textContent.trim() || "Untitled heading",
+      level: Number(block.attrs.level),
+      offset,
+    });
+  }
+}
+
+const factsByBlock = new WeakMap<Node, BlockFacts>();
+
+function factsOf(block: Node): BlockFacts {
+  let facts = factsByBlock.get(block);
+  if (facts !== undefined) return facts;
+  facts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
+  const found = facts;
+  if (block.isTextblock) addTextBlock(found, block, 0);
+  else
+    block.descendants((node, position) => {
+      if (!node.isTextblock) return true;
+      addTextBlock(found, node, position + 1);
+      return false;
+    });
+  factsByBlock.set(block, facts);
+  return facts;
+}
+
+export interface OutlineHeading {
+  runs: HeadingRun[];
+  /** Trimmed; "Untitled heading" when empty. */
+  text: string;
+  level: number;
+  /** How many earlier headings of a lower level enclose this one. */
+  depth: number;
+  position: number;
+}
+
+/** One document value's lines, counts and headings. */
+export class BlockIndex {
+  private readonly facts: BlockFacts[] = [];
+  private readonly positions: number[] = [];
+  /** Lines before each block. */
+  private readonly linesBefore: number[] = [];
+  readonly lineCount: number;
+  readonly characters: number;
+  readonly words: number;
+  private headingList: OutlineHeading[] | null = null;
+
+  constructor(doc: Node) {
+    let lines = 0;
+    let characters = 0;
+    let textBlocks = 0;
+    let words = 0;
+    doc.forEach((block, offset) => {
+      const facts = factsOf(block);
+      this.facts.push(facts);
+      this.positions.push(offset);
+      this.linesBefore.push(lines);
+      lines += facts.lines.length;
+      characters += facts.characters;
+      textBlocks += facts.textBlocks;
+      words += facts.words;
+    });
+    this.lineCount = lines;
+    // The document's text puts one line feed between text blocks.
+    this.characters = characters + Math.max(0, textBlocks - 1);
+    this.words = words;
+  }
+
+  /** Where line `index` (0-based) starts, or undefined past the last line. */
+  lineStart(index: number): number | undefined {
+    if (index < 0 || index >= this.lineCount) return undefined;
+    let low = 0;
+    let high = this.facts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if ((this.linesBefore[middle] ?? 0) <= index) low = middle;
+      else high = middle - 1;
+    }
+    // The last block that starts at or before the line holds it: a block without
+    // lines shares its count with the block after it.
+    const within = this.facts[low]?.lines[index - (this.linesBefore[low] ?? 0)];
+    return within === undefined ? undefined : (this.positions[low] ?? 0) + within;
+  }
+
+  /** How many line starts lie at or before `position`. */
+  linesAtOrBefore(position: number): number {
+    let low = 0;
+    let high = this.positions.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if ((this.positions[middle] ?? 0) <= position) low = middle + 1;
+      else high = middle;
+    }
+    const block = low - 1;
+    if (block < 0) return 0;
+    const relative = position - (this.positions[block] ?? 0);
+    const lines = this.facts[block]?.lines ?? [];
+    let inside = 0;
+    let top = lines.length;
+    while (inside < top) {
+      const middle = (inside + top) >> 1;
+      if ((lines[middle] ?? 0) <= relative) inside = middle + 1;
+      else top = middle;
+    }
+    return (this.linesBefore[block] ?? 0) + inside;
+  }
+
+  /** Every heading in order, nested ones (quotes, lists, cells) too. */
+  headings(): OutlineHeading[] {
+    if (this.headingList !== null) return this.headingList;
+    const headings: OutlineHeading[] = [];
+    const levels: number[] = [];
+    this.facts.forEach((facts, block) => {
+      for (const heading of facts.headings) {
+        while (levels.length > 0 && (levels.at(-1) ?? 0) >= heading.level) levels.pop();
+        headings.push({
+          runs: heading.runs,
+          text: heading.text,
+          level: heading.level,
+          depth: levels.length,
+          position: (this.positions[block] ?? 0) + heading.offset,
+        });
+        levels.push(heading.level);
+      }
+    });
+    this.headingList = headings;
+    return headings;
+  }
+}
+
+const indexByDoc = new WeakMap<Node, BlockIndex>();
+
+/** The index of a document value, built once per value. */
+export function blockIndex(doc: Node): BlockIndex {
+  let index = indexByDoc.get(doc);
+  if (index === undefined) {
+    index = new BlockIndex(doc);
+    indexByDoc.set(doc, index);
+  }
+  return index;
+}
