@@ -1,6 +1,5 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import { blockText } from "../text/blockText";
-import { forEachTextBlock } from "../textBlocks";
 import type { SearchOptions } from "./searchOptions";
 
 /** A found range of document positions, from < to. */
@@ -47,28 +46,66 @@ function characterAt(text: string, index: number): string | undefined {
   return code === undefined ? undefined : String.fromCodePoint(code);
 }
 
+function queryPattern(options: SearchOptions): RegExp {
+  return new RegExp(escapeQuery(options.query), options.matchCase ? "gu" : "giu");
+}
+
+function optionsKey(options: SearchOptions): string {
+  return JSON.stringify([options.query, options.matchCase, options.wholeWord]);
+}
+
+// The matches of one top-level block, from its start; reused while the block and the
+// options stay the same, so a search after an edit only reads the edited blocks.
+const matchesByBlock = new WeakMap<Node, { key: string; matches: Match[] }>();
+
+function matchesOfTextBlock(
+  block: Node,
+  offset: number,
+  pattern: RegExp,
+  options: SearchOptions,
+  matches: Match[],
+): void {
+  const text = blockText(block);
+  for (const found of text.matchAll(pattern)) {
+    const start = found.index;
+    const end = start + found[0].length;
+    if (
+      options.wholeWord &&
+      (isWordCharacter(characterBefore(text, start)) ||
+        isWordCharacter(characterAt(text, end)))
+    ) {
+      continue;
+    }
+    matches.push({ from: offset + 1 + start, to: offset + 1 + end });
+  }
+}
+
+/** The matches inside one top-level block, relative to the block's start. */
+export function blockMatches(block: Node, options: SearchOptions): readonly Match[] {
+  if (options.query === "") return [];
+  const key = optionsKey(options);
+  const kept = matchesByBlock.get(block);
+  if (kept?.key === key) return kept.matches;
+  const pattern = queryPattern(options);
+  const matches: Match[] = [];
+  if (block.isTextblock) matchesOfTextBlock(block, 0, pattern, options, matches);
+  else
+    block.descendants((node, position) => {
+      if (!node.isTextblock) return true;
+      matchesOfTextBlock(node, position + 1, pattern, options, matches);
+      return false;
+    });
+  matchesByBlock.set(block, { key, matches });
+  return matches;
+}
+
 /** Every match of the query, block by block; a match never spans two blocks. */
 export function findMatches(doc: Node, options: SearchOptions): Match[] {
   if (options.query === "") return [];
-  const pattern = new RegExp(
-    escapeQuery(options.query),
-    options.matchCase ? "gu" : "giu",
-  );
   const matches: Match[] = [];
-  forEachTextBlock(doc, (block, position) => {
-    const text = blockText(block);
-    for (const found of text.matchAll(pattern)) {
-      const start = found.index;
-      const end = start + found[0].length;
-      if (
-        options.wholeWord &&
-        (isWordCharacter(characterBefore(text, start)) ||
-          isWordCharacter(characterAt(text, end)))
-      ) {
-        continue;
-      }
-      matches.push({ from: position + 1 + start, to: position + 1 + end });
-    }
+  doc.forEach((block, offset) => {
+    for (const { from, to } of blockMatches(block, options))
+      matches.push({ from: offset + from, to: offset + to });
   });
   return matches;
 }
