@@ -24,6 +24,10 @@ import { chainHandlers } from "./chainHandlers";
 import { followLink } from "./links/linkClick";
 import { useMarkdownSyntax } from "./markdown/markdownSyntax";
 import { changeDebouncer } from "./plugins/changeDebouncer";
+import {
+  codeBlockSearchMarks,
+  codeBlockSearchView,
+} from "./nodeViews/codeBlockSearch";
 import { listItemView } from "./nodeViews/listItemView";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
@@ -136,8 +140,8 @@ function configure(
     changeDebouncer({ onEdit: options.onEdit, onSettled: options.onSettled }),
   );
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
-  // After the package's features, so that this view takes the list items' place.
-  crepe.editor.use(listItemView);
+  // After the package's features, so that these views take the blocks' place.
+  crepe.editor.use(listItemView).use(codeBlockSearchView);
 }
 
 /**
@@ -157,6 +161,8 @@ export async function createEditorSession(
       // The package's drawn caret blinks by an animation that repaints every frame,
       // so an idle window would never be idle; the browser's own caret blinks cheaply.
       [Crepe.Feature.Cursor]: { virtual: false },
+      // Code blocks draw the search highlights themselves.
+      [Crepe.Feature.CodeMirror]: { extensions: [codeBlockSearchMarks] },
     },
   });
   const source = sourceMemory();

@@ -24,13 +24,17 @@ const MARKDOWN = [
 const STEPS_LINE = 43;
 const LAST_LINE = 75;
 
-async function openDocument(page: Page, appearance: Record<string, unknown> = {}) {
+async function openDocument(
+  page: Page,
+  appearance: Record<string, unknown> = {},
+  markdown = MARKDOWN,
+) {
   const plan: Document = {
     id: "plan",
     path: "/notes/plan.md",
     name: "plan.md",
-    markdown: `${MARKDOWN}\n`,
-    savedMarkdown: `${MARKDOWN}\n`,
+    markdown: `${markdown}\n`,
+    savedMarkdown: `${markdown}\n`,
     encoding: "UTF-8",
     lineEnding: "CRLF",
     savedLineEnding: "CRLF",
@@ -107,6 +111,40 @@ describe("the editor's tools on the page", () => {
     expect(await page.evaluate(() => getSelection()?.toString())).toBe("cat");
     await page.keyboard.press("Shift+F3");
     expect(await status.textContent()).toBe("Match 1 of 3");
+  });
+
+  it("highlights matches inside a code block and steps onto one without moving the focus into it", async () => {
+    const { page } = session;
+    await openDocument(page, {}, "The cat.\n\n```js\nlet cat = 1;\ncat();\n```\n\nA cat after.");
+    await editor(page).click();
+    await page.keyboard.press("Control+f");
+    const pane = page.getByRole("search", { name: "Find and replace" });
+    await pane.getByRole("textbox", { name: "Find text" }).fill("cat");
+    const status = pane.getByRole("status");
+    await expect.poll(() => status.textContent()).toBe("4 matches");
+    await expect.poll(() => page.locator(".cm-content .search-match").count()).toBe(2);
+    expect(await page.locator(".ProseMirror .search-match").count()).toBe(4);
+
+    await editor(page).locator("p").first().click({ position: { x: 1, y: 5 } });
+    await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
+    const inCode = () => page.evaluate(() => document.activeElement?.closest(".cm-editor") != null);
+    await page.keyboard.press("F3");
+    await expect.poll(() => status.textContent()).toBe("Match 1 of 4");
+    await page.keyboard.press("F3");
+    await expect.poll(() => status.textContent()).toBe("Match 2 of 4");
+    expect(await inCode()).toBe(false);
+    // The match is selected in the code block's own editor.
+    await expect.poll(() => page.locator(".cm-selectionBackground").count()).toBeGreaterThan(0);
+    await page.keyboard.press("F3");
+    await expect.poll(() => status.textContent()).toBe("Match 3 of 4");
+    expect(await inCode()).toBe(false);
+    await page.keyboard.press("F3");
+    await expect.poll(() => status.textContent()).toBe("Match 4 of 4");
+    // Typed text lands on the selected match, in the paragraph after the code block.
+    await page.keyboard.press("Escape");
+    await page.keyboard.type("dog");
+    await expect.poll(() => editorText(page)).toContain("A dog after.");
+    expect(await editorText(page)).toContain("let cat = 1;");
   });
 
   it("shows the logical line and column, the counts and the document's format", async () => {

@@ -1,6 +1,7 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
+import { SEARCH_MATCH_SPEC } from "../nodeViews/codeBlockSearch";
 import { blockMatches } from "./findMatches";
 import type { SearchOptions } from "./searchOptions";
 
@@ -28,7 +29,7 @@ export function refreshSearch(tr: Transaction): Transaction {
 
 function decorations(block: Node, start: number, options: SearchOptions): Decoration[] {
   return blockMatches(block, options).map((match) =>
-    Decoration.inline(start + match.from, start + match.to, { class: "search-match" }),
+    Decoration.inline(start + match.from, start + match.to, { class: "search-match" }, SEARCH_MATCH_SPEC),
   );
 }
 

@@ -5,6 +5,7 @@ import type { SearchPanelProps } from "../../components/tools/SearchPanel";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
 import { selectionText } from "../textBlocks";
 import { findStep, replaceAllMatches, replaceMatch } from "./searchCommands";
+import { withoutCodeBlockFocus } from "../nodeViews/codeBlockSearch";
 import { refreshSearch, searchHighlight } from "./searchHighlight";
 import type { SearchOptions } from "./searchOptions";
 
@@ -95,9 +96,22 @@ export function useSearchPane({
     ) => {
       const editor = latest.current.view();
       if (editor === null) return;
+      // Typing goes where the focus is: never left in a code block the step moves away from.
+      const active = editor.dom.ownerDocument.activeElement;
+      const inCodeBlock = active !== editor.dom && editor.dom.contains(active);
+      if (inCodeBlock) editor.focus();
       setFeedback(
-        operation(editor.state, current.current.options, editor.dispatch),
+        withoutCodeBlockFocus(() =>
+          operation(editor.state, current.current.options, editor.dispatch),
+        ),
       );
+      // A match selected inside a code block is drawn by its own editor, which keeps
+      // no focus: the keys go to the find field, not to a stale place in the document.
+      const { $from } = editor.state.selection;
+      if ($from.parent.type.spec.code && editor.dom.contains(editor.dom.ownerDocument.activeElement)) {
+        setOpen(true);
+        setFocusRequest((request) => request + 1);
+      }
     },
     [],
   );
