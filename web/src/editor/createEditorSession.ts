@@ -19,6 +19,7 @@ import type { EditorProps } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
 import { codeBlockTheme } from "./codeBlockTheme";
 import "./packageStyles";
+import "./sanitizeOnce";
 import { EditorSession, type SessionHooks } from "./EditorSession";
 import { chainHandlers } from "./chainHandlers";
 import { followLink } from "./links/linkClick";

@@ -8,24 +8,26 @@ import {
 } from "@milkdown/kit/component/list-item-block";
 import type { Ctx } from "@milkdown/kit/ctx";
 import { listItemSchema } from "@milkdown/kit/preset/commonmark";
-import type { Node } from "@milkdown/kit/prose/model";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { EditorView, NodeView, ViewMutationRecord } from "@milkdown/kit/prose/view";
 import { $view } from "@milkdown/kit/utils";
 import DOMPurify from "dompurify";
 
-// The configured icons are a handful of fixed texts: each is sanitised once.
-const sanitised = new Map<string, string>();
+// The configured icons are a handful of fixed texts: each is sanitised and parsed
+// once, and an item gets a copy of the parsed icon.
+const parsed = new Map<string, HTMLTemplateElement>();
 
-function iconMarkup(icon: string): string {
-  let markup = sanitised.get(icon);
-  if (markup === undefined) {
-    markup = DOMPurify.sanitize(icon.trim());
-    sanitised.set(icon, markup);
+function iconContent(icon: string): Node {
+  let template = parsed.get(icon);
+  if (template === undefined) {
+    template = document.createElement("template");
+    template.innerHTML = DOMPurify.sanitize(icon.trim());
+    parsed.set(icon, template);
   }
-  return markup;
+  return template.content.cloneNode(true);
 }
 
-function labelClass(node: Node): string {
+function labelClass(node: ProseNode): string {
   const { checked, listType } = node.attrs as { checked: boolean | null; listType: string };
   if (checked == null) return listType === "bullet" ? "bullet" : "ordered";
   return checked ? "checked" : "unchecked";
@@ -36,11 +38,11 @@ export class ListItemView implements NodeView {
   readonly contentDOM: HTMLElement;
   private readonly item: HTMLElement;
   private readonly icon: HTMLElement;
-  private node: Node;
+  private node: ProseNode;
   private drawn = { icon: "", className: "" };
 
   constructor(
-    node: Node,
+    node: ProseNode,
     private readonly view: EditorView,
     private readonly getPos: () => number | undefined,
     private readonly renderLabel: ListItemBlockConfig["renderLabel"],
@@ -90,11 +92,14 @@ export class ListItemView implements NodeView {
     });
     const className = `milkdown-icon label${readonly ? " readonly" : ""} ${labelClass(this.node)}`;
     if (className !== this.drawn.className) this.icon.className = className;
-    if (icon !== this.drawn.icon) this.icon.innerHTML = icon ? iconMarkup(icon) : "";
+    if (icon !== this.drawn.icon) {
+      if (icon) this.icon.replaceChildren(iconContent(icon));
+      else this.icon.replaceChildren();
+    }
     this.drawn = { icon, className };
   }
 
-  update(node: Node): boolean {
+  update(node: ProseNode): boolean {
     if (node.type !== this.node.type) return false;
     this.node = node;
     this.draw();
