@@ -335,6 +335,8 @@ describe("DocumentEditor", () => {
     expect(status()).toBe("Replaced 2 matches");
     await click(menuEntry(root, "Undo"));
     expect(recorded.handle!.getMarkdown()).toBe("cat hat cat\n");
+    // The debounced update after the undo clears the feedback; it must pass before F3.
+    await vi.waitFor(() => expect(status()).toBe("2 matches"), { timeout: 5000 });
     await click(buttonNamed(pane, "Close search"));
     expect(root.querySelector(".search-panel")).toBeNull();
     // F3 shows the pane again, in the mode it had last, and finds the first match.
