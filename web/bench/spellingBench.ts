@@ -86,7 +86,7 @@ const browser = await chromium.launch({
 });
 try {
   console.log(
-    "size\tspelling\tready ms\tfirst underline after ready ms\tcalls\ttexts\tkeystroke median ms\tmax ms\ttexts after edit",
+    "size\tspelling\tready ms\tfirst call after ready ms\tfirst underline after ready ms\tcalls\ttexts\tkeystroke median ms\tmax ms\ttexts after edit",
   );
   for (const kib of KIB) {
     const markdown = generateMarkdown(kib * 1024);
@@ -103,6 +103,7 @@ try {
       const readyAt = await page.evaluate(() => window.__editorRecord!.ready[0]!.at);
       const ready = readyAt - (await page.evaluate(() => window.__editorRecord!.mountedAt));
       let firstMark = NaN;
+      let firstCall = NaN;
       let sent = { calls: 0, texts: 0 };
       if (spelling) {
         const at = await page.evaluate(
@@ -120,6 +121,10 @@ try {
             }),
         );
         firstMark = at - readyAt;
+        firstCall =
+          (await page.evaluate(
+            () => (window as unknown as { __spelling: SpellingRecord }).__spelling.calls[0]!.at,
+          )) - readyAt;
         // Let the whole first run finish before the keystrokes.
         await page.waitForFunction(() => {
           const calls = (window as unknown as { __spelling: SpellingRecord }).__spelling.calls;
@@ -146,6 +151,7 @@ try {
           `${kib} KiB`,
           spelling ? "on" : "off",
           ready.toFixed(0),
+          spelling ? firstCall.toFixed(0) : "",
           spelling ? firstMark.toFixed(0) : "",
           spelling ? sent.calls : "",
           spelling ? sent.texts : "",
