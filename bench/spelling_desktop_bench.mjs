@@ -1,6 +1,5 @@
 // Spelling in the real program on a large note: time from the editor showing the note to
-// the first underline on screen, the host's time per check call, and what an edit sends
-// again. Needs a display (Xvfb) and a test build; run on demand:
+// the first underline on screen, and the host's time for one slice of 64 texts. Needs a display (Xvfb) and a test build; run on demand:
 //   node bench/spelling_desktop_bench.mjs [size in KiB, default 1024]
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -28,42 +27,40 @@ const home = scratchHome();
 const file = join(home.root, 'large.md');
 writeFileSync(file, note(kib * 1024));
 const session = await Session.start({ env: home.env, args: [file] });
+const step = (name) => process.env.BENCH_TRACE && console.error(name);
+step('started');
 try {
-  await session.execute(`
-    const host = window.__KESTI_INTERNALS__;
-    const invoke = host.invoke.bind(host);
-    window.__checks = [];
-    host.invoke = (command, args) => {
-      if (command !== 'spelling_check') return invoke(command, args);
-      const call = { texts: args.texts.length, start: performance.now(), end: 0 };
-      window.__checks.push(call);
-      return invoke(command, args).finally(() => (call.end = performance.now()));
-    };`);
   await session.waitFor(`document.querySelector('${EDITOR}')?.textContent.length > 1000`, 600_000);
+  step('shown');
   const shownAt = await session.execute('return performance.now();');
   await session.waitFor(
     `Array.from(document.querySelectorAll('${EDITOR} .spelling-error')).some((e) => { const b = e.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; })`,
     600_000,
   );
+  step('marked');
   const markedAt = await session.execute('return performance.now();');
-  await session.waitFor('window.__checks.length > 0 && window.__checks.every((c) => c.end > 0) && performance.now() - window.__checks.at(-1).end > 1500', 600_000);
-  const first = await session.execute('return window.__checks.map((c) => ({ texts: c.texts, ms: c.end - c.start }));');
-  const editor = await session.element(EDITOR);
-  await session.sendKeys(editor, '\uE009\uE010\uE000 wrold');
-  await session.waitFor('performance.now() - window.__checks.at(-1).end > 1500 && window.__checks.at(-1).end > 0', 60_000);
-  const all = await session.execute('return window.__checks.map((c) => c.texts);');
-  const times = first.map((c) => c.ms).sort((a, b) => a - b);
-  console.log(`size\tfirst underline after the note shows ms\tcalls\ttexts\tcall median ms\tcall max ms\ttexts after an edit`);
+  // The host's own time for one full slice: 64 paragraphs of the note, as the page sends them.
+  const paragraphs = note(64 * 400).split('\n\n').filter((p) => p && !p.startsWith('#')).slice(0, 64);
+  const timed = async (texts) => {
+    const times = [];
+    for (let i = 0; i < 10; i++) {
+      times.push(
+        await session.executeAsync(
+          `const done = arguments[arguments.length - 1]; const start = performance.now();
+           window.__KESTI_INTERNALS__.invoke('spelling_check', { texts: arguments[0], languages: [] })
+             .then(() => done(performance.now() - start), (e) => done(String(e)));`,
+          [texts],
+        ),
+      );
+    }
+    return times.sort((a, b) => a - b);
+  };
+  step('timing calls');
+  const slice = await timed(paragraphs);
+  const short = await timed(['hello wrold']);
+  console.log('size\tfirst underline after the note shows ms\tslice of 64 texts median ms\tmax ms\tone short text median ms');
   console.log(
-    [
-      `${kib} KiB`,
-      (markedAt - shownAt).toFixed(0),
-      first.length,
-      first.reduce((n, c) => n + c.texts, 0),
-      times[Math.floor(times.length / 2)].toFixed(1),
-      times.at(-1).toFixed(1),
-      all.slice(first.length).reduce((n, t) => n + t, 0),
-    ].join('\t'),
+    [`${kib} KiB`, (markedAt - shownAt).toFixed(0), slice[5].toFixed(1), slice[9].toFixed(1), short[5].toFixed(1)].join('\t'),
   );
 } finally {
   await session.close();

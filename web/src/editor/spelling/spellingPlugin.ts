@@ -282,17 +282,20 @@ export function spellingPlugin({
         const languages = [...spellLanguages];
         const prefix = JSON.stringify(languages);
         const chunks = collectSpellingChunks(doc);
-        // What is on screen is sent first and drawn as soon as it is known.
-        const seen = visibleRange(view);
+        const unknown = (chunk: SpellingChunk) => !cache.has(prefix + chunk.text);
+        // With more than one slice to send, what is on screen goes first and is drawn
+        // as soon as it is known. Finding it may lay the page out, so only then.
+        const seen =
+          chunks.filter(unknown).length > SLICE_SIZE ? visibleRange(view) : null;
         const onScreen = (chunk: SpellingChunk) =>
           seen !== null &&
           chunk.from <= seen.to &&
           chunk.from + chunk.text.length >= seen.from;
         const visible = chunks.filter(onScreen);
         const ordered = seen === null ? chunks : [...visible, ...chunks.filter((c) => !onScreen(c))];
-        const pending = [...new Set(ordered.map((chunk) => chunk.text))].filter(
-          (text) => !cache.has(prefix + text),
-        );
+        const pending = [
+          ...new Set(ordered.filter(unknown).map((chunk) => chunk.text)),
+        ];
         let visibleDrawn = visible.every((chunk) => cached(prefix, chunk) !== undefined);
         try {
           for (let start = 0; start < pending.length; start += SLICE_SIZE) {
