@@ -119,12 +119,17 @@ describe("the workspace page", () => {
     });
     expect(fileMenuItems(root)).toEqual([
       ["New tab", "New tab", "New tab (Ctrl+N)", "Ctrl+N", true, false],
+      ["New window", null, "New window (Ctrl+Shift+N)", "Ctrl+Shift+N", true, false],
       ["Open…", "Open", "Open (Ctrl+O)", "Ctrl+O", true, false],
       ["Save", "Save", "Save (Ctrl+S)", "Ctrl+S", true, false],
       ["Save As…", "Save As", "Save As (Ctrl+Shift+S)", "Ctrl+Shift+S", true, false],
       ["Save all", null, null, "Ctrl+Alt+S", false, false],
       ["Page setup…", null, null, null, false, false],
       ["Print…", null, "Print (Ctrl+P)", "Ctrl+P", true, false],
+      ["Close tab", null, null, "Ctrl+W", false, false],
+      ["Close All Tabs", null, null, null, true, false],
+      ["Close window", null, null, "Ctrl+Shift+W", false, false],
+      ["Exit", null, null, null, false, false],
     ]);
     const summary = root.querySelector(".file-menu > summary")!;
     expect([summary.textContent, summary.getAttribute("title")]).toEqual(["File", "File commands"]);

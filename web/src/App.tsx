@@ -2,7 +2,11 @@ import { useCallback, useState } from "react";
 import { PageSetupDialog } from "./components/PageSetupDialog";
 import { DocumentPanels } from "./components/workspace/DocumentPanels";
 import { FileMenu, type FileMenuActions } from "./components/workspace/FileMenu";
+import { TabCloseDialog, WindowCloseDialog } from "./components/workspace/CloseDialogs";
 import { MessageLine } from "./components/workspace/MessageLine";
+import { TabContextMenu } from "./components/workspace/TabContextMenu";
+import { displayName, isModified } from "./host/documents";
+import { inHost } from "./host/shell";
 import { TabStrip } from "./components/workspace/TabStrip";
 import { useAppearance } from "./hooks/useAppearance";
 import { useDialogKeyboard } from "./hooks/useDialogKeyboard";
@@ -16,7 +20,9 @@ export const LOADING_TEXT = "Restoring your quorvane…";
 export function App() {
   const { workspace, state } = useWorkspace();
   const report = useCallback((failure: unknown) => workspace.report(failure), [workspace]);
-  const { appearance, changeAppearance } = useAppearance(report);
+  const { appearance, changeAppearance, flushAppearance } = useAppearance(report);
+  workspace.flushAppearance = flushAppearance;
+  const flows = workspace.flows;
   const [pageSetupOpen, setPageSetupOpen] = useState(false);
   useDialogKeyboard();
   useMenuBehaviour();
@@ -31,7 +37,17 @@ export function App() {
     pageSetup: () => setPageSetupOpen(true),
     print: () => void workspace.print(appearance),
     clearRecent: () => void workspace.clearRecent(),
+    newWindow: () => void flows.newWindow(),
+    closeTab: () => flows.requestTabClose(state.session.activeId),
+    closeAllTabs: () => flows.closeAllTabs(),
+    closeWindow: () => void flows.closeWindow(),
+    exit: () => flows.exit(),
+    mergeInto: (label) => void flows.moveTabs(null, label, null, null),
   };
+  const live = state.tabPrompt !== null || state.windowPrompt !== null ? workspace.liveSession() : state.session;
+  const prompted = live.documents.find((d) => d.id === state.tabPrompt);
+  const menuTab = state.contextMenu && state.session.documents.find((d) => d.id === state.contextMenu?.id);
+  const closeMenu = () => workspace.update({ contextMenu: null });
   useFileKeys(actions, workspace.dialogOpen);
 
   return (
@@ -44,6 +60,11 @@ export function App() {
         activate={(id) => workspace.activate(id)}
         newTab={actions.newTab}
         report={report}
+        requestClose={(id) => flows.requestTabClose(id)}
+        openMenu={(id, x, y) => {
+          if (state.busy || state.closing) return;
+          workspace.update({ contextMenu: { id, x: Math.min(x, window.innerWidth - 250), y } });
+        }}
       />
       <MessageLine message={state.message} dismiss={() => workspace.update({ message: "" })} />
       {!state.ready && state.message === "" && (
@@ -58,11 +79,51 @@ export function App() {
           <FileMenu
             ready={state.ready}
             busy={state.busy}
+            closing={state.closing}
+            host={inHost()}
+            label={state.label}
+            windows={state.windows}
             recent={state.recent}
             actions={actions}
           />
         }
       />
+      {prompted && (
+        <TabCloseDialog
+          name={displayName(prompted)}
+          busy={state.busy}
+          message={state.message}
+          cancel={() => flows.cancelTabPrompt()}
+          dontSave={() => flows.discardTab(prompted.id)}
+          save={() => void flows.saveAndCloseTab(prompted.id)}
+        />
+      )}
+      {state.windowPrompt !== null && (
+        <WindowCloseDialog
+          names={live.documents.filter(isModified).map(displayName)}
+          busy={state.busy}
+          message={state.message}
+          cancel={() => void flows.cancelWindowPrompt()}
+          dontSave={() => void flows.finishWindowPrompt(false)}
+          save={() => void flows.finishWindowPrompt(true)}
+        />
+      )}
+      {state.contextMenu && menuTab && (
+        <TabContextMenu
+          x={state.contextMenu.x}
+          y={state.contextMenu.y}
+          host={inHost()}
+          label={state.label}
+          windows={state.windows}
+          spelling={state.spellOverrides[menuTab.id] ?? appearance.spellcheck}
+          hasOverride={state.spellOverrides[menuTab.id] !== undefined}
+          setSpelling={(value) => workspace.setSpellOverride(menuTab.id, value)}
+          moveToNewWindow={() => void flows.moveTabs(menuTab.id, null, null, null)}
+          moveTo={(label) => void flows.moveTabs(menuTab.id, label, null, null)}
+          closeTab={() => flows.requestTabClose(menuTab.id)}
+          close={closeMenu}
+        />
+      )}
       {pageSetupOpen && (
         <PageSetupDialog
           value={appearance.printPage}

@@ -95,6 +95,29 @@ export async function listenAny<T = unknown>(
   return subscribe(event, handler, () => true);
 }
 
+/** The shell's close request of a window (its close button, the window manager, Alt+F4). */
+export const CLOSE_REQUESTED_EVENT = "kesti://close-requested";
+
+/**
+ * Listens for this window's close request and holds it back: while a listener is
+ * registered the shell leaves the window open and only tells the page.
+ */
+export async function listenCloseRequested(handler: () => void): Promise<Unlisten> {
+  const local = await listen(CLOSE_REQUESTED_EVENT, () => handler());
+  try {
+    await invoke("plugin:event|listen", { event: CLOSE_REQUESTED_EVENT, target: windowLabel() });
+  } catch (failure) {
+    local();
+    throw failure;
+  }
+  return () => {
+    local();
+    void invoke("plugin:event|unlisten", { event: CLOSE_REQUESTED_EVENT, target: windowLabel() }).catch(
+      () => undefined,
+    );
+  };
+}
+
 export function emit(event: string, payload?: unknown): Promise<void> {
   return invoke("plugin:event|emit", { event, payload });
 }

@@ -19,6 +19,7 @@ import { DebouncedWriter } from "./DebouncedWriter";
 import { listOf } from "./listOf";
 import { listenToHost } from "./hostEvents";
 import { LaunchFilePoll } from "./LaunchFilePoll";
+import { WindowFlows } from "./windowFlows";
 import {
   addDocuments,
   appendUntitled,
@@ -58,6 +59,12 @@ export interface WorkspaceState {
   closing: boolean;
   /** Token of a transfer this window answered as destination and still waits on. */
   pendingTransfer: number | null;
+  /** The modified tab whose save prompt is showing. */
+  tabPrompt: string | null;
+  /** The close token while the window's save prompt is showing. */
+  windowPrompt: number | null;
+  /** The tab context menu: its tab and where it opened, in page pixels. */
+  contextMenu: { id: string; x: number; y: number } | null;
 }
 
 export interface WorkspaceOptions {
@@ -79,6 +86,10 @@ export class Workspace {
   readonly checkpoints: DebouncedWriter<CheckpointArgs>;
   readonly searchWriter: DebouncedWriter<SearchOptions>;
   readonly dialogOpen: () => boolean;
+  /** The close, exit and transfer flows of this window. */
+  readonly flows: WindowFlows;
+  /** Waits for the appearance saves still pending; the page's appearance hook sets it. */
+  flushAppearance: () => Promise<void> = async () => undefined;
 
   private state: WorkspaceState;
   private readonly subscribers = new Set<() => void>();
@@ -103,6 +114,9 @@ export class Workspace {
       busy: false,
       closing: false,
       pendingTransfer: null,
+      tabPrompt: null,
+      windowPrompt: null,
+      contextMenu: null,
     };
     this.checkpoints = new DebouncedWriter(
       (args) => (inHost() ? nativeBridge.checkpoint(args) : Promise.resolve()),
@@ -118,6 +132,7 @@ export class Workspace {
       (failure) =>
         this.report(`${SEARCH_SAVE_FAILED}${failureText(failure)}`),
     );
+    this.flows = new WindowFlows(this);
   }
 
   // --- state for the view ---

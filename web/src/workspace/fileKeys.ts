@@ -4,7 +4,10 @@ export type FileKeyAction =
   | "open"
   | "save"
   | "saveAs"
-  | "saveAll";
+  | "saveAll"
+  | "newWindow"
+  | "closeTab"
+  | "closeWindow";
 
 export interface KeyChord {
   key: string;
@@ -22,7 +25,9 @@ export function fileKeyAction(chord: KeyChord): FileKeyAction | null {
     case "p":
       return shift || alt ? null : "print";
     case "n":
-      return shift || alt ? null : "newTab";
+      return alt ? null : shift ? "newWindow" : "newTab";
+    case "w":
+      return alt ? null : shift ? "closeWindow" : "closeTab";
     case "o":
       return shift || alt ? null : "open";
     case "s":

@@ -6,14 +6,22 @@ export interface DocumentTabProps {
   document: Document;
   active: boolean;
   activate: () => void;
-  /** Asks to close the tab; the close button is shown once closing is offered. */
-  requestClose?: () => void;
+  requestClose: () => void;
+  openMenu: (x: number, y: number) => void;
 }
 
-export function DocumentTab({ document, active, activate, requestClose }: DocumentTabProps) {
+export function DocumentTab({ document, active, activate, requestClose, openMenu }: DocumentTabProps) {
   const { id, name, path } = document;
   return (
-    <div className={active ? "document-tab active" : "document-tab"} data-tab-id={id}>
+    <div
+      className={active ? "document-tab active" : "document-tab"}
+      data-tab-id={id}
+      onContextMenu={(event) => {
+        // The web view's own menu never shows on a tab.
+        event.preventDefault();
+        openMenu(event.clientX, event.clientY);
+      }}
+    >
       <button
         type="button"
         role="tab"
@@ -25,17 +33,15 @@ export function DocumentTab({ document, active, activate, requestClose }: Docume
         {name}
         {isModified(document) && <span aria-label="Unsaved changes"> ●</span>}
       </button>
-      {requestClose && (
-        <button
-          type="button"
-          className="close-tab"
-          aria-label={`Close ${name}`}
-          title="Close tab (Ctrl+W)"
-          onClick={requestClose}
-        >
-          <Icon name="close" />
-        </button>
-      )}
+      <button
+        type="button"
+        className="close-tab"
+        aria-label={`Close ${name}`}
+        title="Close tab (Ctrl+W)"
+        onClick={requestClose}
+      >
+        <Icon name="close" />
+      </button>
     </div>
   );
 }

@@ -1,6 +1,8 @@
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
+import type { WindowSummary } from "../../host/types";
 import { Icon, type IconName } from "../Icon";
 import { RecentFilesMenu } from "./RecentFilesMenu";
+import { otherWindows, WindowSubmenu } from "./WindowSubmenu";
 
 export interface FileMenuActions {
   newTab: () => void;
@@ -12,11 +14,22 @@ export interface FileMenuActions {
   pageSetup: () => void;
   print: () => void;
   clearRecent: () => void;
+  newWindow: () => void;
+  closeTab: () => void;
+  closeAllTabs: () => void;
+  closeWindow: () => void;
+  exit: () => void;
+  mergeInto: (label: string) => void;
 }
 
 export interface FileMenuProps {
   ready: boolean;
   busy: boolean;
+  closing: boolean;
+  /** The page runs inside the desktop host. */
+  host: boolean;
+  label: string;
+  windows: readonly WindowSummary[];
   recent: readonly string[];
   actions: FileMenuActions;
 }
@@ -53,7 +66,7 @@ function Item({ text, shortcut, icon, label, title, disabled, run }: ItemProps) 
 }
 
 /** The window's File menu; the active tab's editor shows it first in its menu bar. */
-export function FileMenu({ ready, busy, recent, actions }: FileMenuProps) {
+export function FileMenu({ ready, busy, closing, host, label, windows, recent, actions }: FileMenuProps) {
   const unavailable = !ready || busy;
   return (
     <details className="file-menu" name="quorvane-menu">
@@ -67,6 +80,14 @@ export function FileMenu({ ready, busy, recent, actions }: FileMenuProps) {
           title="New tab (Ctrl+N)"
           disabled={unavailable}
           run={actions.newTab}
+        />
+        <Item
+          text="New window"
+          shortcut="Ctrl+Shift+N"
+          icon="window"
+          title="New window (Ctrl+Shift+N)"
+          disabled={!host || busy || closing}
+          run={actions.newWindow}
         />
         <Item
           text="Open…"
@@ -119,6 +140,17 @@ export function FileMenu({ ready, busy, recent, actions }: FileMenuProps) {
           title="Print (Ctrl+P)"
           disabled={unavailable}
           run={actions.print}
+        />
+        <hr />
+        <Item text="Close tab" shortcut="Ctrl+W" disabled={unavailable} run={actions.closeTab} />
+        <Item text="Close All Tabs" icon="close" disabled={unavailable} run={actions.closeAllTabs} />
+        <Item text="Close window" shortcut="Ctrl+Shift+W" disabled={!host || busy} run={actions.closeWindow} />
+        <Item text="Exit" disabled={!host || busy} run={actions.exit} />
+        <WindowSubmenu
+          summary="Merge All Tabs To"
+          others={otherWindows(windows, label)}
+          disabled={busy || closing}
+          choose={actions.mergeInto}
         />
       </div>
     </details>

@@ -15,7 +15,9 @@ export interface TabStripProps {
   canAddTab: boolean;
   activate: (id: string) => void;
   newTab: () => void;
-  requestClose?: (id: string) => void;
+  requestClose: (id: string) => void;
+  /** The tab's context menu at the pointer, page pixels. */
+  openMenu: (id: string, x: number, y: number) => void;
   /** Shows a failure in the workspace's message line. */
   report: (failure: unknown) => void;
 }
@@ -67,9 +69,8 @@ export function TabStrip(props: TabStripProps) {
             document={document}
             active={document.id === session.activeId}
             activate={() => props.activate(document.id)}
-            requestClose={
-              props.requestClose && (() => props.requestClose?.(document.id))
-            }
+            requestClose={() => props.requestClose(document.id)}
+            openMenu={(x, y) => props.openMenu(document.id, x, y)}
           />
         ))}
       </div>
