@@ -1,0 +1,102 @@
+// Closing windows for real: every road runs the page's close flow.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { Session, scratchHome, findWindow } from './driver.mjs';
+
+const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
+const END = '\uE010';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function programPid(session) {
+  return Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+}
+
+function running(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function ended(pid, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  while (running(pid) && Date.now() < deadline) await sleep(100);
+  return !running(pid);
+}
+
+async function typeAtEnd(session, text) {
+  await session.click(await session.element(`${ACTIVE_EDITOR} > :last-child`));
+  await session.sendKeys(await session.element(ACTIVE_EDITOR), `${END}${text}`);
+}
+
+test('text typed just before the window is closed with Alt+F4 comes back at the next start', async () => {
+  const home = scratchHome();
+  try {
+    let session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    const window = findWindow(await session.execute('return document.title;'));
+    assert.ok(window, 'no window');
+    execFileSync('xdotool', ['windowactivate', '--sync', window.id]);
+    const pid = programPid(session);
+    await typeAtEnd(session, 'Closed right away');
+    // Well inside the checkpoint writer's delay: only the close flow can store it.
+    execFileSync('xdotool', ['key', 'alt+F4']);
+    assert.ok(await ended(pid), 'the program did not end after its last window closed');
+    await session.close();
+
+    session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes('Closed right away')`);
+    await session.close();
+  } finally {
+    home.remove();
+  }
+});
+
+test('exit with two windows asks about the modified tab, then the last window closes and keeps its tab', async () => {
+  const home = scratchHome();
+  try {
+    let session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    const first = await session.request('GET', `/session/${session.id}/window`);
+    const pid = programPid(session);
+    await typeAtEnd(session, 'First window draft');
+    assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
+    let handles = [];
+    for (let i = 0; i < 100 && handles.length < 2; i++) {
+      handles = await session.request('GET', `/session/${session.id}/window/handles`);
+      if (handles.length < 2) await sleep(100);
+    }
+    const second = handles.find((h) => h !== first);
+    await session.request('POST', `/session/${session.id}/window`, { handle: second });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    await typeAtEnd(session, 'Second window draft');
+    await session.waitFor(`document.title.startsWith('● ')`);
+
+    // The walk starts with "main": it prompts, since another window stays open.
+    await session.request('POST', `/session/${session.id}/window`, { handle: first });
+    await session.waitFor(`document.title.startsWith('● ')`);
+    await session.execute("window.__KESTI_INTERNALS__.invoke('request_exit', {}); return true;");
+    await session.waitFor(`document.querySelector('dialog[open] #window-close-title')`);
+    assert.deepEqual(
+      await session.execute("return [...document.querySelectorAll('dialog[open] .closing-files li')].map((li) => li.textContent);"),
+      ['First window draft.md'],
+    );
+    const dontSave = await session.element('dialog[open] .dialog-actions button:nth-child(2)');
+    await session.click(dontSave);
+
+    // The second window is the last one now: it closes without asking and the program ends.
+    assert.ok(await ended(pid), 'the exit walk did not end the program');
+    await session.close();
+
+    session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes('Second window draft')`);
+    const names = await session.execute("return [...document.querySelectorAll('.document-tab [role=tab]')].map((t) => t.textContent);");
+    assert.equal(names.length, 1, JSON.stringify(names));
+    await session.close();
+  } finally {
+    home.remove();
+  }
+});
