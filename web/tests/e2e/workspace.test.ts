@@ -104,14 +104,14 @@ describe("the workspace on a scripted host", () => {
     await page.getByRole("button", { name: "New tab" }).first().click();
     await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md", "Untitled"]);
     await page.locator(".file-menu > summary").click();
-    await page.locator(".file-menu .window-submenu > summary").click();
+    await page.locator(".file-menu .window-submenu:first-of-type > summary").click();
     await expect
       .poll(() => page.locator(".recent-list button").allTextContents())
       .toEqual(["Plan.md"]);
     // The submenu panel opens beside its entry, inside the window.
     const [entry, panel] = await Promise.all([
-      page.locator(".file-menu .window-submenu > summary").boundingBox(),
-      page.locator(".file-menu .window-submenu > div").boundingBox(),
+      page.locator(".file-menu .window-submenu:first-of-type > summary").boundingBox(),
+      page.locator(".file-menu .window-submenu:first-of-type > div").boundingBox(),
     ]);
     expect(panel!.x).toBeCloseTo(entry!.x + entry!.width, 0);
     expect(panel!.y).toBeCloseTo(entry!.y, 0);
@@ -152,7 +152,7 @@ describe("the workspace on a scripted host", () => {
 
     await page.getByRole("button", { name: "Dismiss message" }).click();
     await page.locator(".file-menu > summary").click();
-    await page.locator(".file-menu .window-submenu > summary").click();
+    await page.locator(".file-menu .window-submenu:first-of-type > summary").click();
     await page.locator(".recent-list button", { hasText: "gone.md" }).click();
     await expect
       .poll(() => messageLine(page))
