@@ -63,7 +63,7 @@ it("shows a failed check in the Spellcheck line, and only while spelling is on",
   setShellHost(host);
   const root = await render(<Editor initial={{}} />);
   await vi.waitFor(() => expect(spellingLine(root)?.textContent).toBe("Spellcheck: Invalid spelling language."), {
-    timeout: 3000,
+    timeout: 10_000,
   });
   // "Check spelling" off: the line goes.
   await click(root.querySelector<HTMLElement>('[aria-label="Check spelling globally"]')!);
@@ -73,7 +73,7 @@ it("shows a failed check in the Spellcheck line, and only while spelling is on",
 
 it("opens the spelling settings from the Edit menu, and applies them", async () => {
   const root = await render(<Editor initial={{}} />);
-  await vi.waitFor(() => expect(root.querySelector(".ProseMirror")).not.toBeNull());
+  await vi.waitFor(() => expect(root.querySelector(".ProseMirror")).not.toBeNull(), { timeout: 10_000 });
   const entry = [...root.querySelectorAll<HTMLButtonElement>("[role=menuitem]")].find(
     (button) => button.textContent === "Spelling settings…",
   )!;

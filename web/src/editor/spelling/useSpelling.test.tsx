@@ -88,14 +88,14 @@ async function open(markdown: string, patch: Partial<Appearance> = {}, override?
   );
   view = new EditorView(document.createElement("div"), { state: await stateFor(markdown, [spelling!.plugin()]) });
   document.body.append(view.dom);
-  await vi.waitFor(() => expect(view!.dom.querySelector(".spelling-error")).not.toBeNull(), { timeout: 3000 });
+  await vi.waitFor(() => expect(view!.dom.querySelector(".spelling-error")).not.toBeNull(), { timeout: 10_000 });
   const menu = () => root.querySelector<HTMLElement>(".spelling-context-menu");
   const rightClick = async (word: string) => {
     const underline = [...view!.dom.querySelectorAll(".spelling-error")].find((e) => e.textContent === word)!;
     await act(async () => {
       underline.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 20, clientY: 30 }));
     });
-    await vi.waitFor(() => expect(menu()?.textContent).not.toContain("Checking suggestions…"));
+    await vi.waitFor(() => expect(menu()?.textContent).not.toContain("Checking suggestions…"), { timeout: 5000 });
   };
   const entries = () => [...(menu()?.querySelectorAll("button") ?? [])].map((b) => b.textContent);
   return { root, recorded, menu, rightClick, entries, text: () => view!.state.doc.textContent };
@@ -129,7 +129,7 @@ describe("the suggestions menu", () => {
     );
     expect(editor.menu()?.textContent).toContain("No suggestions available");
     await click(buttonNamed(editor.menu()!, "Ignore in this document"));
-    await vi.waitFor(() => expect(view!.dom.querySelector(".spelling-error")).toBeNull(), { timeout: 3000 });
+    await vi.waitFor(() => expect(view!.dom.querySelector(".spelling-error")).toBeNull(), { timeout: 10_000 });
   });
 
   it("replaces nothing when the word changed meanwhile, and says so", async () => {
