@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "app/page_scripts.hpp"
-#include "version.hpp"
 
 namespace quorvane {
 

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "app/embedded_assets.hpp"
+#include "core/identity.hpp"
 #include "platform/window_config.hpp"
 
 namespace quorvane {
 
-inline constexpr const char* kProductName = "Quorvane";
-inline constexpr const char* kIdentifier = "app.quorvane.desktop";
-inline constexpr const char* kDescription = "Quorvane Windows Markdown editor";
-inline constexpr const char* kPackageName = "quorvane";
-inline constexpr const char* kMainLabel = "main";
 // The address at which pages hand their invocations to the host; named in connect-src.
 inline constexpr const char* kIpcOrigin = "http://ipc.localhost";
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "core/ascii.hpp"
+
 namespace quorvane {
 
 const AssetEntry* EmbeddedAssets::find(std::string_view key) const {
@@ -55,31 +57,9 @@ std::vector<std::string> EmbeddedAssets::script_hashes(std::string_view page) co
   return out;
 }
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string asset_key_for_request(std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size()) {
-      int hi = hex_value(path[i + 1]), lo = hex_value(path[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        decoded += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    decoded += path[i];
-  }
+  const std::string decoded = percent_decode(path);
   std::string_view rest = decoded;
   while (rest.starts_with('/')) rest.remove_prefix(1);
   if (rest.empty()) return "/index.html";

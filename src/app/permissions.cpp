@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/identity.hpp"
+
 namespace quorvane {
 
 namespace {
@@ -47,7 +49,7 @@ std::vector<std::string> build_granted() {
 }  // namespace
 
 const Capability& main_window_capability() {
-  static const Capability capability{"main-window", {"main", "quorvane-*"}, true};
+  static const Capability capability{"main-window", {kMainLabel, "quorvane-*"}, true};
   return capability;
 }
 

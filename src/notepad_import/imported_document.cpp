@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/ascii.hpp"
+
 namespace quorvane {
 namespace {
 
@@ -15,17 +17,6 @@ std::optional<std::string_view> windows_file_name(std::string_view path) {
   std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
   if (name.empty()) return std::nullopt;
   return name;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // One scalar value of UTF-8 text and its length in bytes. A malformed byte
@@ -101,8 +92,7 @@ bool is_markdown_path(std::string_view path) {
   if (!name) return false;
   const std::size_t dot = name->rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view extension = name->substr(dot + 1);
-  return ascii_iequals(extension, "md") || ascii_iequals(extension, "markdown");
+  return is_markdown_extension(name->substr(dot + 1));
 }
 
 std::string to_lf_line_breaks(std::string_view text) {

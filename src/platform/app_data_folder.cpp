@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app_config.hpp"
+#include "core/identity.hpp"
 
 namespace quorvane {
 
@@ -17,7 +17,9 @@ std::expected<std::filesystem::path, std::string> roaming_app_data_folder() {
 std::expected<std::filesystem::path, std::string> app_data_folder() {
   auto roaming = roaming_app_data_folder();
   if (!roaming) return roaming;
-  return *roaming / kIdentifier;
+  return app_data_folder_in(*roaming);
 }
+
+std::filesystem::path app_data_folder_in(const std::filesystem::path& roaming) { return roaming / kIdentifier; }
 
 }  // namespace quorvane

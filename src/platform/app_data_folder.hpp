@@ -12,5 +12,7 @@ std::expected<std::filesystem::path, std::string> roaming_app_data_folder();
 
 // The roaming folder joined with the application identifier, resolved anew on each call.
 std::expected<std::filesystem::path, std::string> app_data_folder();
+// The application's own folder inside a roaming folder.
+std::filesystem::path app_data_folder_in(const std::filesystem::path& roaming);
 
 }  // namespace quorvane

@@ -3,13 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "core/identity.hpp"
+
 namespace quorvane::platform {
 
 // The shell's window record, field by field in the shell's order. Sizes and
 // positions are logical pixels. An empty optional means "not set": the shell's
 // own behaviour applies.
 struct WindowConfig {
-  std::string label = "main";
+  std::string label = kMainLabel;
   bool create = true;
   std::string url = "index.html";
   std::optional<std::string> user_agent;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ascii.hpp"
 #include "core/json_write.hpp"
 #include "core/utf8_text.hpp"
 #include "core/utf16_text.hpp"
@@ -22,15 +23,6 @@ std::string_view trim_trailing_space(std::string_view text) {
   while (!text.empty() && std::string_view("\t\n\v\f\r ").find(text.back()) != std::string_view::npos)
     text.remove_suffix(1);
   return text;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
 }
 
 std::string_view primary_subtag(std::string_view tag) { return tag.substr(0, tag.find('-')); }
@@ -123,7 +115,7 @@ std::expected<SpellingLanguages, std::string> supported_spelling_languages(platf
 std::string choose_default_language(const std::vector<std::string>& supported, std::optional<std::string> locale) {
   const std::string user = locale.value_or("en-US");
   for (const auto& tag : supported)
-    if (equal_ascii_case(tag, user)) return tag;
+    if (ascii_iequals(tag, user)) return tag;
   if (user.size() >= 3 && user.starts_with("en-") && contains(supported, "en-US")) return "en-US";
   for (const auto& tag : supported)
     if (primary_subtag(tag) == primary_subtag(user)) return tag;

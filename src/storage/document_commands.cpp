@@ -1,5 +1,6 @@
 #include "storage/document_commands.hpp"
 
+#include "core/ascii.hpp"
 #include "platform/dialogs.hpp"
 #include "storage/document_file.hpp"
 
@@ -45,24 +46,6 @@ std::size_t next_code_point(std::string_view text, std::size_t i, char32_t& c) {
   return length;
 }
 
-bool ends_with_caseless(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_scheme(std::string_view scheme) {
   if (scheme.empty()) return false;
   auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -73,7 +56,7 @@ bool is_scheme(std::string_view scheme) {
 }
 
 bool is_localhost(std::string_view host) {
-  return host.empty() || (host.size() == 9 && ends_with_caseless(host, "localhost"));
+  return host.empty() || ascii_iequals(host, "localhost");
 }
 
 }  // namespace
@@ -106,7 +89,7 @@ std::string default_document_file_name(std::string_view name) {
   while (end > begin && trimmed(safe[end - 1])) --end;
   std::string file = safe.substr(begin, end - begin);
   if (file.empty()) file = "Untitled";
-  if (!ends_with_caseless(file, ".md") && !ends_with_caseless(file, ".markdown")) file += ".md";
+  if (!ascii_iends_with(file, ".md") && !ascii_iends_with(file, ".markdown")) file += ".md";
   return file;
 }
 
@@ -123,17 +106,8 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
   if (!rest.starts_with('/')) return std::nullopt;  // not a hierarchical path
-  std::string path;
-  path.reserve(rest.size());
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c == '%' && i + 2 < rest.size() && hex_digit(rest[i + 1]) >= 0 && hex_digit(rest[i + 2]) >= 0) {
-      c = static_cast<char>(hex_digit(rest[i + 1]) * 16 + hex_digit(rest[i + 2]));
-      i += 2;
-    }
-    if (c == '\0') return std::nullopt;
-    path += c;
-  }
+  std::string path = percent_decode(rest);
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }
 

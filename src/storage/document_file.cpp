@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "platform/files.hpp"
 #include "platform/sha256.hpp"
 #include "storage/document_reader.hpp"
@@ -22,18 +23,9 @@ constexpr std::string_view changed_message =
 
 std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool has_markdown_extension(std::string_view target) {
   auto extension = path_extension(target);
-  return extension && (ascii_iequals(*extension, "md") || ascii_iequals(*extension, "markdown"));
+  return extension && is_markdown_extension(*extension);
 }
 
 // The canonical form when the path resolves, else the path as given.

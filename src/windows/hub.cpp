@@ -4,7 +4,7 @@ namespace quorvane {
 
 HubState initial_hub_state() {
   HubState state;
-  state.windows.emplace(kMainWindowLabel, WindowEntry{.number = 1});
+  state.windows.emplace(kMainLabel, WindowEntry{.number = 1});
   return state;
 }
 

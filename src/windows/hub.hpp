@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/guarded.hpp"
+#include "core/identity.hpp"
 #include "core/records.hpp"
 
 namespace quorvane {
 
-inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kBusyText = "Finish the operation in the other Quorvane window first.";
 inline constexpr const char* kWindowNotActiveText = "This window is no longer active.";
 inline constexpr const char* kStaleEpochText = "Tabs changed in another window. Retry after the transfer finishes.";

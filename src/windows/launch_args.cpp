@@ -2,21 +2,12 @@
 
 #include <cstddef>
 
+#include "core/ascii.hpp"
+
 namespace quorvane {
 namespace {
 
 bool is_windows_separator(char c) { return c == '\\' || c == '/'; }
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -85,8 +76,7 @@ bool has_markdown_extension(std::string_view path, PathStyle style) {
   std::string_view name = last_component(path, style);
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  std::string_view extension = name.substr(dot + 1);
-  return ascii_iequals(extension, "md") || ascii_iequals(extension, "markdown");
+  return is_markdown_extension(name.substr(dot + 1));
 }
 
 bool is_absolute_windows_path(std::string_view path) {

@@ -41,7 +41,7 @@ std::expected<SessionEpoch, std::string> restore_session(platform::Shell& shell,
     auto it = state.windows.find(caller);
     if (it == state.windows.end()) return std::unexpected(std::string(kNotRegisteredText));
     WindowEntry& entry = it->second;
-    if (!entry.snapshot && caller == kMainWindowLabel)
+    if (!entry.snapshot && caller == kMainLabel)
       if (auto gathered = gather_main_recovery(state, entry, store); !gathered)
         return std::unexpected(std::move(gathered.error()));
     return SessionEpoch{entry.snapshot, entry.epoch};
