@@ -77,7 +77,7 @@ std::expected<std::string, std::string> read_working_folder() {
 std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& environment) {
   auto roaming = environment.roaming_app_data();
   if (!roaming) return std::unexpected(std::move(roaming.error()));
-  std::filesystem::path folder = *roaming / kIdentifier;
+  std::filesystem::path folder = app_data_folder_in(*roaming);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::unexpected(platform::os_error_text(error.value()));
@@ -93,7 +93,7 @@ std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& env
 
   auto working_folder = environment.working_folder ? environment.working_folder() : read_working_folder();
   if (!working_folder) return std::unexpected(std::move(working_folder.error()));
-  open_launch_files(app, environment.arguments, *working_folder);
+  open_launch_files(app.shell, app.state.get<PendingLaunchFiles>().get(), environment.arguments, *working_folder);
 
   if (!app.shell.has_window(kMainLabel)) return std::unexpected(std::string("Quorvane window is missing"));
   if (auto installed = kesti_frame::install_frame_titlebar(app.shell, kMainLabel, kTitlebarHeight); !installed)
@@ -102,11 +102,11 @@ std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& env
 }
 
 void on_second_instance(App& app, std::span<const std::string> arguments, std::string_view working_folder) {
-  open_launch_files(app, arguments, working_folder);
+  open_launch_files(app.shell, app.state.get<PendingLaunchFiles>().get(), arguments, working_folder);
 }
 
 void stop_preview_on_destroy(App& app, const platform::WindowEvent& event) {
-  if (event.kind == platform::WindowEventKind::destroyed) hide_tab_preview(app, event.label);
+  if (event.kind == platform::WindowEventKind::destroyed) hide_tab_preview(app.shell, app.state.get<TabPreviewState>().get(), event.label);
 }
 
 int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupOptions options) {
@@ -172,7 +172,7 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   auto roaming = options.roaming_app_data();
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!roaming && !(runtime_dir && *runtime_dir)) return fail("Quorvane could not start: " + roaming.error() + "\n");
-  auto instance_folder = platform::single_instance_folder(roaming ? *roaming / kIdentifier : std::filesystem::path());
+  auto instance_folder = platform::single_instance_folder(roaming ? app_data_folder_in(*roaming) : std::filesystem::path());
   auto acquired =
       platform::SingleInstance::acquire(instance_folder, kIdentifier, {.timeout = options.hand_over_timeout});
   if (!acquired) return fail("Quorvane could not start: " + acquired.error() + "\n");

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/app.hpp"
-#include "app/dispatch.hpp"
 #include "core/json_write.hpp"
 #include "core/utf8_text.hpp"
 #include "core/utf16_text.hpp"
@@ -155,11 +153,6 @@ std::optional<RichClipboardContent> read_rich_clipboard(platform::Clipboard& cli
   if (rtf) content.rtf = rtf_bytes_to_text(*rtf);
   if (content.html.empty() && content.rtf.empty()) return std::nullopt;
   return content;
-}
-
-std::expected<std::optional<RichClipboardContent>, std::string> read_rich_clipboard_command(CommandCall& call) {
-  if (!call.app.clipboard) return std::optional<RichClipboardContent>();
-  return read_rich_clipboard(*call.app.clipboard, call.text("expected"));
 }
 
 }  // namespace quorvane

@@ -10,8 +10,6 @@
 
 namespace quorvane {
 
-class CommandCall;
-
 // The formatted versions of the clipboard's content that the page may paste.
 struct RichClipboardContent {
   std::string html;  // the "HTML Format" fragment, "" when there is no usable one
@@ -38,8 +36,5 @@ std::string rtf_bytes_to_text(std::string_view bytes);
 // read as LF on both sides); nothing when it cannot be read, the text differs or
 // both formats are empty. Main thread; opens and closes the clipboard itself.
 std::optional<RichClipboardContent> read_rich_clipboard(platform::Clipboard& clipboard, std::string_view expected);
-
-// "read_rich_clipboard": never fails once its argument is read.
-std::expected<std::optional<RichClipboardContent>, std::string> read_rich_clipboard_command(CommandCall& call);
 
 }  // namespace quorvane

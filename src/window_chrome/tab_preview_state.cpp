@@ -1,11 +1,10 @@
 #include "window_chrome/tab_preview_state.hpp"
 
-#include "app/app.hpp"
+#include "platform/shell.hpp"
 
 namespace quorvane {
 
-void hide_tab_preview(App& app, std::string_view label) {
-  auto state = app.state.get<TabPreviewState>();
+void hide_tab_preview(platform::Shell& shell, TabPreviewState* state, std::string_view label) {
   if (!state) return;
   auto stopped = state->with([&](std::optional<TabPreview>& preview) {
     if (!preview || preview->owner != label) return false;
@@ -14,7 +13,7 @@ void hide_tab_preview(App& app, std::string_view label) {
     return true;
   });
   // The window request is made after the lock is released.
-  if (stopped.value_or(false) && app.shell.has_window(kTabPreviewLabel)) (void)app.shell.destroy(kTabPreviewLabel);
+  if (stopped.value_or(false) && shell.has_window(kTabPreviewLabel)) (void)shell.destroy(kTabPreviewLabel);
 }
 
 }  // namespace quorvane

@@ -10,7 +10,9 @@
 
 namespace quorvane {
 
-struct App;
+namespace platform {
+class Shell;
+}
 
 inline constexpr const char* kTabPreviewLabel = "quorvane-tab-preview";
 
@@ -28,7 +30,7 @@ class TabPreviewState final : public Guarded<std::optional<TabPreview>> {
 };
 
 // Stops and destroys the preview when `label` owns it; otherwise, with the
-// state missing or its lock broken, does nothing. Never fails.
-void hide_tab_preview(App& app, std::string_view label);
+// state missing (null) or its lock broken, does nothing. Never fails.
+void hide_tab_preview(platform::Shell& shell, TabPreviewState* state, std::string_view label);
 
 }  // namespace quorvane

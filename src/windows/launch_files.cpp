@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/app.hpp"
 #include "windows/launch_args.hpp"
 #include "windows/pending_launch_files.hpp"
+#include "core/identity.hpp"
+#include "platform/shell.hpp"
 #include "storage/document_commands.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 
@@ -19,28 +20,29 @@ std::optional<std::string> launch_target(const platform::Shell& shell) {
   if (labels.empty()) return std::nullopt;
   auto contains = [&](std::string_view label) { return std::ranges::find(labels, label) != labels.end(); };
   if (auto focused = shell.focused_window(); focused && contains(*focused)) return focused;
-  if (contains("main")) return std::string("main");
+  if (contains(kMainLabel)) return std::string(kMainLabel);
   return labels.front();
 }
 
 }  // namespace
 
-void open_launch_files(App& app, std::span<const std::string> arguments, std::string_view working_folder) {
-  auto target = launch_target(app.shell);
+void open_launch_files(platform::Shell& shell, PendingLaunchFiles* pending, std::span<const std::string> arguments,
+                       std::string_view working_folder) {
+  auto target = launch_target(shell);
   if (!target) return;
   auto paths = filter_markdown_launch_args(arguments.empty() ? arguments : arguments.subspan(1), working_folder);
 
   // A missing queue or a broken lock drops the paths; the window is raised all the same.
-  if (auto pending = app.state.get<PendingLaunchFiles>(); pending && !paths.empty()) {
+  if (pending && !paths.empty()) {
     (void)pending->with([&](std::vector<LaunchFilePair>& queue) {
       for (auto& path : paths) queue.push_back({*target, std::move(path)});
     });
   }
 
-  (void)app.shell.show(*target);
-  (void)app.shell.unminimize(*target);
-  (void)app.shell.set_focus(*target);
-  app.shell.emit_all("quorvane-open-files", nullptr);
+  (void)shell.show(*target);
+  (void)shell.unminimize(*target);
+  (void)shell.set_focus(*target);
+  shell.emit_all("quorvane-open-files", nullptr);
 }
 
 std::expected<std::vector<std::string>, std::string> take_queued_launch_paths(PendingLaunchFiles& pending,

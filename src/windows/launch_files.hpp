@@ -10,14 +10,19 @@
 
 namespace quorvane {
 
-struct App;
+namespace platform {
+class Shell;
+}
 class PendingLaunchFiles;
 
 // Queues the Markdown files among a launch's arguments (the first, the
 // launching program's own path, is skipped) for the focused window, else
 // "main", else any; raises that window and tells every page with
-// "quorvane-open-files", even when nothing was queued. Never fails. Main thread.
-void open_launch_files(App& app, std::span<const std::string> arguments, std::string_view working_folder);
+// "quorvane-open-files", even when nothing was queued. Without a queue (null)
+// the paths are dropped and the window is raised all the same. Never fails.
+// Main thread.
+void open_launch_files(platform::Shell& shell, PendingLaunchFiles* pending, std::span<const std::string> arguments,
+                       std::string_view working_folder);
 
 // Removes the paths queued for `label` and answers them in queue order; the
 // other windows' files stay queued in their order. Holds only the queue's lock.

@@ -306,7 +306,7 @@ TEST_F(StartupTest, LaunchFilesGoToTheFocusedWindowElseMainElseAny) {
     t.shell.set_focused(c.focused);
     auto pending = std::make_shared<PendingLaunchFiles>();
     t.app.state.manage(pending);
-    open_launch_files(t.app, Strings{"/usr/bin/quorvane", "a.md", "b.txt"}, "/w");
+    open_launch_files(t.app.shell, t.app.state.get<PendingLaunchFiles>().get(), Strings{"/usr/bin/quorvane", "a.md", "b.txt"}, "/w");
 
     auto queued = *pending->with([](std::vector<LaunchFilePair>& q) { return q; });
     auto events = t.shell.take_events();

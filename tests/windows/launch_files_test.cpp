@@ -21,7 +21,7 @@ struct LaunchHost : HubHost {
 
   void launch(Strings arguments) {
     arguments.insert(arguments.begin(), "/usr/bin/quorvane");
-    open_launch_files(app, arguments, files);
+    open_launch_files(shell, pending.get(), arguments, files);
   }
 
   Json take(const std::string& label) {

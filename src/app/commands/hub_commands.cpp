@@ -15,11 +15,6 @@
 namespace quorvane {
 namespace {
 
-HubDone done(std::expected<void, std::string> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  return std::monostate{};
-}
-
 // Every later window is a copy of the first configured one.
 const platform::WindowConfig& first_window(const CommandCall& call) {
   static const platform::WindowConfig fallback;
@@ -37,30 +32,30 @@ std::expected<SessionEpoch, std::string> run_restore_session(CommandCall& call) 
   return restore_session(call.app.shell, call.hub(), call.store(), call.window);
 }
 
-HubDone run_checkpoint_session(CommandCall& call) {
-  return done(checkpoint_session(call.app.shell, call.hub(), call.store(), call.window,
+Done run_checkpoint_session(CommandCall& call) {
+  return no_answer(checkpoint_session(call.app.shell, call.hub(), call.store(), call.window,
                                  std::move(call.session("session")), call.unsigned_integer("epoch")));
 }
 
-HubDone run_update_window_tabs(CommandCall& call) {
-  return done(update_window_tabs(call.app.shell, call.hub(), call.window, call.tabs("tabs"), call.text("activeId")));
+Done run_update_window_tabs(CommandCall& call) {
+  return no_answer(update_window_tabs(call.app.shell, call.hub(), call.window, call.tabs("tabs"), call.text("activeId")));
 }
 
-HubDone run_activate_tab(CommandCall& call) {
-  return done(activate_tab(call.app.shell, call.hub(), call.text("label"), call.text("id")));
+Done run_activate_tab(CommandCall& call) {
+  return no_answer(activate_tab(call.app.shell, call.hub(), call.text("label"), call.text("id")));
 }
 
-HubDone run_request_tab_close(CommandCall& call) {
-  return done(request_tab_close(call.app.shell, call.hub(), call.text("label"), call.text("id")));
+Done run_request_tab_close(CommandCall& call) {
+  return no_answer(request_tab_close(call.app.shell, call.hub(), call.text("label"), call.text("id")));
 }
 
-HubDone run_request_exit(CommandCall& call) { return done(request_exit(call.app.shell, call.hub())); }
+Done run_request_exit(CommandCall& call) { return no_answer(request_exit(call.app.shell, call.hub())); }
 
-HubDone run_request_close_all_tabs(CommandCall& call) {
-  return done(request_close_all_tabs(call.app.shell, call.hub()));
+Done run_request_close_all_tabs(CommandCall& call) {
+  return no_answer(request_close_all_tabs(call.app.shell, call.hub()));
 }
 
-HubDone run_cancel_exit(CommandCall& call) { return done(cancel_exit(call.hub())); }
+Done run_cancel_exit(CommandCall& call) { return no_answer(cancel_exit(call.hub())); }
 
 std::expected<std::vector<LaunchFileResult>, std::string> run_take_launch_files(CommandCall& call) {
   return take_launch_files(call.pending(), call.window);
@@ -75,17 +70,17 @@ std::expected<CloseTicket, std::string> run_begin_window_close(CommandCall& call
                             call.unsigned_integer("epoch"));
 }
 
-HubDone run_cancel_window_close(CommandCall& call) {
-  return done(cancel_window_close(call.app.shell, call.hub(), call.window, call.unsigned_integer("token")));
+Done run_cancel_window_close(CommandCall& call) {
+  return no_answer(cancel_window_close(call.app.shell, call.hub(), call.window, call.unsigned_integer("token")));
 }
 
-HubDone run_finish_window_close(CommandCall& call) {
-  return done(
+Done run_finish_window_close(CommandCall& call) {
+  return no_answer(
       finish_window_close(call.app.shell, call.hub(), call.store(), call.window, call.unsigned_integer("token")));
 }
 
-HubDone run_retire_empty_window(CommandCall& call) {
-  return done(retire_empty_window(call.app.shell, call.hub(), call.store(), call.window));
+Done run_retire_empty_window(CommandCall& call) {
+  return no_answer(retire_empty_window(call.app.shell, call.hub(), call.store(), call.window));
 }
 
 std::expected<WindowSaveResult, std::string> run_save_window_documents(CommandCall& call) {
@@ -105,8 +100,8 @@ std::expected<TransferResult, std::string> run_transfer_tabs(CommandCall& call) 
                        std::move(request));
 }
 
-HubDone run_answer_transfer(CommandCall& call) {
-  return done(answer_transfer(call.hub(), call.window, call.unsigned_integer("token"),
+Done run_answer_transfer(CommandCall& call) {
+  return no_answer(answer_transfer(call.hub(), call.window, call.unsigned_integer("token"),
                               std::move(call.optional_session("session")), call.optional_text("error")));
 }
 

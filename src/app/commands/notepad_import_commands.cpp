@@ -8,10 +8,8 @@ std::expected<NotepadImportResult, std::string> prepare_notepad_import_command(C
   return prepare_notepad_import(call.store(), call.boolean("force"));
 }
 
-std::expected<std::monostate, std::string> finish_notepad_import_command(CommandCall& call) {
-  if (auto done = finish_notepad_import(call.store(), call.text_list("keys")); !done)
-    return std::unexpected(std::move(done.error()));
-  return std::monostate{};
+Done finish_notepad_import_command(CommandCall& call) {
+  return no_answer(finish_notepad_import(call.store(), call.text_list("keys")));
 }
 
 }  // namespace quorvane

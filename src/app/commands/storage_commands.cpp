@@ -10,11 +10,6 @@
 namespace quorvane {
 namespace {
 
-std::expected<NoAnswer, std::string> no_answer(std::expected<void, std::string> done) {
-  if (!done) return std::unexpected(std::move(done.error()));
-  return NoAnswer{};
-}
-
 // Wired by start-up; without it there is nothing to show a dialog with.
 std::expected<platform::Dialogs*, std::string> dialogs_of(CommandCall& call) {
   if (!call.app.dialogs) return std::unexpected(std::string("The file dialogs are not available."));
@@ -40,7 +35,7 @@ std::expected<std::optional<DocumentSaveResult>, std::string> save_document_comm
   return save_document_blocking(**dialogs, store.get(), std::move(call.document("document")), call.boolean("saveAs"));
 }
 
-std::expected<NoAnswer, std::string> remember_file_command(CommandCall& call) {
+Done remember_file_command(CommandCall& call) {
   return no_answer(store_remember_file(call.store(), call.text("path")));
 }
 
@@ -48,7 +43,7 @@ std::expected<std::vector<std::string>, std::string> recent_files_command(Comman
   return recent_files(call.store());
 }
 
-std::expected<NoAnswer, std::string> clear_recent_files_command(CommandCall& call) {
+Done clear_recent_files_command(CommandCall& call) {
   return no_answer(clear_recent_files(call.store()));
 }
 
@@ -64,7 +59,7 @@ std::expected<nlohmann::json, std::string> load_search_settings_command(CommandC
   return load_search_settings(call.store());
 }
 
-std::expected<NoAnswer, std::string> save_search_settings_command(CommandCall& call) {
+Done save_search_settings_command(CommandCall& call) {
   return no_answer(save_search_settings(call.store(), call.json("settings")));
 }
 

@@ -10,28 +10,28 @@
 
 namespace quorvane {
 
-std::expected<std::monostate, std::string> conceal_window_command(CommandCall& call) {
-  hide_tab_preview(call.app, call.window);
+Done conceal_window_command(CommandCall& call) {
+  hide_tab_preview(call.app.shell, call.app.state.get<TabPreviewState>().get(), call.window);
   if (auto hidden = call.app.shell.hide(call.window); !hidden) return std::unexpected(std::move(hidden.error()));
-  return std::monostate{};
+  return NoAnswer{};
 }
 
-std::expected<std::monostate, std::string> reveal_window_command(CommandCall& call) {
+Done reveal_window_command(CommandCall& call) {
   if (auto shown = call.app.shell.show(call.window); !shown) return std::unexpected(std::move(shown.error()));
   if (auto focused = call.app.shell.set_focus(call.window); !focused)
     return std::unexpected(std::move(focused.error()));
-  return std::monostate{};
+  return NoAnswer{};
 }
 
-std::expected<std::monostate, std::string> restore_caption_command(CommandCall& call) {
+Done restore_caption_command(CommandCall& call) {
   (void)kesti_frame::install_frame_titlebar(call.app.shell, call.window, kTitlebarHeight);
   (void)call.app.shell.emit_to(call.window, "frame-page-load", nullptr);
-  return std::monostate{};
+  return NoAnswer{};
 }
 
-std::expected<std::monostate, std::string> stop_tab_preview_command(CommandCall& call) {
-  hide_tab_preview(call.app, call.window);
-  return std::monostate{};
+Done stop_tab_preview_command(CommandCall& call) {
+  hide_tab_preview(call.app.shell, call.app.state.get<TabPreviewState>().get(), call.window);
+  return NoAnswer{};
 }
 
 }  // namespace quorvane

@@ -2,7 +2,8 @@
 
 #include <expected>
 #include <string>
-#include <variant>
+
+#include "app/commands/no_answer.hpp"
 
 namespace quorvane {
 
@@ -10,10 +11,10 @@ class CommandCall;
 
 // The page hides, shows and re-captions its own window through these; each acts
 // on the calling window only. Main thread.
-std::expected<std::monostate, std::string> conceal_window_command(CommandCall& call);
-std::expected<std::monostate, std::string> reveal_window_command(CommandCall& call);
+Done conceal_window_command(CommandCall& call);
+Done reveal_window_command(CommandCall& call);
 // Never fails: a failed installation or event is dropped.
-std::expected<std::monostate, std::string> restore_caption_command(CommandCall& call);
-std::expected<std::monostate, std::string> stop_tab_preview_command(CommandCall& call);
+Done restore_caption_command(CommandCall& call);
+Done stop_tab_preview_command(CommandCall& call);
 
 }  // namespace quorvane
