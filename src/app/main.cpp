@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "app/app_config.hpp"
 #include "app/dispatch.hpp"
+#include "app/shell_setup.hpp"
 #include "app/startup.hpp"
 #include "platform/enchant/enchant_spell_checker.hpp"
 #include "platform/gtk/gtk_clipboard.hpp"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
       std::cerr << "no display could be opened\n";
       return std::shared_ptr<quorvane::platform::Shell>();
     }
-    return std::shared_ptr<quorvane::platform::Shell>(quorvane::platform::make_gtk_shell(context, {automation}));
+    return std::shared_ptr<quorvane::platform::Shell>(
+        quorvane::platform::make_gtk_shell(quorvane::shell_setup_for(context), {automation}));
   };
   options.build_dialogs = [](quorvane::platform::Shell& shell) { return quorvane::platform::make_gtk_dialogs(shell); };
   options.build_spell_checker = [] { return quorvane::platform::make_enchant_spell_checker(); };

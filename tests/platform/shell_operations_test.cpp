@@ -41,7 +41,7 @@ Routed route(testing::FakeShell& shell, const std::string& label, const std::str
 
 TEST(ShellOperations, PagesReachExactlyTheGrantedOperations) {
   testing::FakeShell shell;
-  for (const char* label : {"main", "quorvane-2", "quorvane-tab-preview", "stranger"}) shell.add_window(label);
+  for (const char* label : {"main", "quorvane-2", "quorvane-3", "quorvane-tab-preview", "stranger"}) shell.add_window(label);
   struct Case {
     const char* window;
     const char* command;
@@ -52,7 +52,7 @@ TEST(ShellOperations, PagesReachExactlyTheGrantedOperations) {
       {"main", "plugin:window|set_title", {{"value", "notes.md — Quorvane"}}, true, "set_title main notes.md — Quorvane"},
       {"quorvane-2", "plugin:window|minimize", {}, true, "minimize quorvane-2"},
       {"quorvane-tab-preview", "plugin:window|toggle_maximize", {}, true, "toggle_maximize quorvane-tab-preview"},
-      {"main", "plugin:window|close", {}, true, "close main"},
+      {"quorvane-3", "plugin:window|close", {}, true, "close quorvane-3"},
       {"quorvane-2", "plugin:window|destroy", {}, true, "destroy quorvane-2"},
       {"main", "plugin:window|set_theme", {{"value", "dark"}}, true, "set_theme main dark"},
       {"main", "plugin:window|start_dragging", {}, true, "start_dragging main"},

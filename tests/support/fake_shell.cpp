@@ -8,7 +8,8 @@ namespace quorvane::testing {
 using platform::Json;
 using platform::ShellResult;
 
-FakeShell::FakeShell() : main_thread_(std::this_thread::get_id()) {}
+FakeShell::FakeShell(platform::ShellSetup setup)
+    : core_(std::move(setup)), main_thread_(std::this_thread::get_id()) {}
 
 void FakeShell::add_window(const std::string& label, platform::WindowGeometry geometry) {
   std::lock_guard lock(mutex_);
@@ -92,30 +93,32 @@ struct FakeShell::PendingCall {
   std::condition_variable cv;
   int answers = 0;
   platform::Answer answer;
-  bool handled = true;
+  std::string reply;
+  bool handled = false;
 };
 
 std::shared_ptr<FakeShell::PendingCall> FakeShell::start(const std::string& label, const std::string& command,
                                                          Json args) {
+  Json message{{"cmd", command}, {"payload", std::move(args)}};
+  return start_message(label, message.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::shared_ptr<FakeShell::PendingCall> FakeShell::start_message(const std::string& label, const std::string& message) {
   auto shared = std::make_shared<PendingCall>();
-  platform::Invocation inv;
-  inv.command = command;
-  inv.arguments = std::move(args);
-  inv.window_label = label;
-  inv.responder = platform::Responder([shared](platform::Answer a) {
+  auto commands = [this, shared](platform::Invocation& inv) {
+    shared->handled = command_handler_ && command_handler_(inv);
+    return shared->handled;
+  };
+  core_.receive(*this, commands, message, label, true, [shared](platform::Answer a) {
     std::lock_guard lock(shared->m);
     if (shared->answers++ == 0) {
+      shared->reply = platform::reply_envelope(a);
       // Tests read the value either way; the text stays for byte-exact checks.
       if (a.ok && a.text) a.value = Json::parse(*a.text);
       shared->answer = std::move(a);
     }
     shared->cv.notify_all();
   });
-  shared->handled = command_handler_ ? command_handler_(inv) : false;
-  if (!shared->handled) {
-    std::lock_guard lock(shared->m);
-    shared->answer = {false, nullptr, str_cat("Command ", command, " not found")};
-  }
   return shared;
 }
 
@@ -126,11 +129,7 @@ bool FakeShell::answered(const std::shared_ptr<PendingCall>& call) {
 
 FakeShell::Result FakeShell::wait(const std::shared_ptr<PendingCall>& shared, std::chrono::milliseconds timeout) {
   Result result;
-  if (!shared->handled) {
-    result.handled = false;
-    result.answer = shared->answer;
-    return result;
-  }
+  result.handled = shared->handled;
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     pump();
@@ -147,6 +146,7 @@ FakeShell::Result FakeShell::wait(const std::shared_ptr<PendingCall>& shared, st
   pump();
   std::lock_guard lock(shared->m);
   result.answer = shared->answer;
+  result.reply = shared->reply;
   result.answers = shared->answers;
   return result;
 }
@@ -154,6 +154,11 @@ FakeShell::Result FakeShell::wait(const std::shared_ptr<PendingCall>& shared, st
 FakeShell::Result FakeShell::invoke(const std::string& label, const std::string& command, Json args,
                                     std::chrono::milliseconds timeout) {
   return wait(start(label, command, std::move(args)), timeout);
+}
+
+FakeShell::Result FakeShell::send_message(const std::string& label, const std::string& message,
+                                          std::chrono::milliseconds timeout) {
+  return wait(start_message(label, message), timeout);
 }
 
 void FakeShell::set_pages(std::function<void(const EmittedEvent&)> pages) {
@@ -274,31 +279,42 @@ ShellResult FakeShell::toggle_maximize(std::string_view l) {
   return request(str_cat("toggle_maximize ", l), l,
                  [](FakeWindow& w) { w.maximized = w.geometry.maximized = !w.maximized; });
 }
+// Like the window manager's close button: the window's own hook first, then
+// its handlers; a page that listens decides, other windows go.
 ShellResult FakeShell::close(std::string_view l) {
   auto r = request(str_cat("close ", l), l);
   if (!r) return r;
-  // As the window system's close: the window's own hook first, then its handlers; the page may hold it back.
   overlays_.send_parent(native_of(std::string(l)), platform::window_message::kClose);
   platform::WindowEvent event{std::string(l), platform::WindowEventKind::close_requested};
   if (window_event_handler_) window_event_handler_(event);
   listeners_.notify(event);
+  if (core_.page_decides_close(l))
+    r = emit_text_to(l, platform::kCloseRequestedEvent, "null");
+  else
+    destroy_window(l);
   return r;
 }
 ShellResult FakeShell::destroy(std::string_view l) {
   auto r = request(str_cat("destroy ", l), l);
-  if (!r) return r;
+  if (r) destroy_window(l);
+  return r;
+}
+void FakeShell::destroy_window(std::string_view l) {
+  if (!has_window(l)) return;
   overlays_.send_parent(native_of(std::string(l)), platform::window_message::kNcDestroy);
   {
     std::lock_guard lock(mutex_);
-    windows_.erase(windows_.find(l));
+    auto it = windows_.find(l);
+    if (it == windows_.end()) return;
+    windows_.erase(it);
     std::erase(window_order_, std::string(l));
     if (focused_ == l) focused_.reset();
   }
+  core_.window_gone(l);
   platform::WindowEvent event{std::string(l), platform::WindowEventKind::destroyed};
   if (window_event_handler_) window_event_handler_(event);
   listeners_.notify(event);
   listeners_.forget(l);
-  return r;
 }
 ShellResult FakeShell::set_title(std::string_view l, std::string_view title) {
   return request(str_cat("set_title ", l, " ", title), l, [&](FakeWindow& w) { w.title = std::string(title); });
@@ -340,7 +356,8 @@ ShellResult FakeShell::emit_text_to(std::string_view label, std::string_view eve
   std::lock_guard lock(mutex_);
   if (windows_.find(label) == windows_.end())
     return std::unexpected(str_cat("window `", label, "` not found"));
-  events_.push_back({std::string(label), std::string(event), Json::parse(payload), payload});
+  std::string script = platform::event_script(event, std::string(label), payload);
+  events_.push_back({std::string(label), std::string(event), Json::parse(payload), payload, std::move(script)});
   if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
   jobs_.push_back([this, target = std::string(label), name = std::string(event), payload] {
     listeners_.deliver(target, name, payload);
@@ -350,7 +367,8 @@ ShellResult FakeShell::emit_text_to(std::string_view label, std::string_view eve
 
 void FakeShell::emit_text_all(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
-  events_.push_back({std::nullopt, std::string(event), Json::parse(payload), payload});
+  std::string script = platform::event_script(event, std::nullopt, payload);
+  events_.push_back({std::nullopt, std::string(event), Json::parse(payload), payload, std::move(script)});
   if (pages_) jobs_.push_back([pages = pages_, sent = events_.back()] { pages(sent); });
   jobs_.push_back([this, name = std::string(event), payload] { listeners_.deliver("", name, payload); });
 }

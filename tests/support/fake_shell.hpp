@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/shell.hpp"
+#include "platform/shell_core.hpp"
 #include "platform/window_listeners.hpp"
 #include "support/scripted_overlay_windows.hpp"
 
@@ -23,6 +24,7 @@ struct EmittedEvent {
   std::string event;
   platform::Json payload;
   std::string payload_text;  // as it goes to the page
+  std::string script;        // what the page would run
 };
 
 struct FakeWindow {
@@ -42,10 +44,12 @@ struct FakeWindow {
 // In-process shell for host tests. Requests are recorded as text lines, events
 // are queued until the test reads them, and work posted to the main thread
 // waits until the test pumps it, so a handler never re-enters the host under a
-// lock it holds.
+// lock it holds. Page messages, their replies, event scripts and close
+// requests go through the same shell core as the real backend's; without a
+// set-up no shell operation is open to pages.
 class FakeShell : public platform::Shell {
  public:
-  FakeShell();
+  explicit FakeShell(platform::ShellSetup setup = {});
 
   // --- test controls
   // Adds a window as if the shell had built it (no setup, no request line).
@@ -73,21 +77,26 @@ class FakeShell : public platform::Shell {
   platform::NativeWindow native_of(const std::string& label) const;
   std::size_t host_listeners(const std::string& label, const std::string& event) const;
 
-  // Invokes a command as the page of `label` would and waits for its one answer,
-  // pumping the main thread meanwhile. Counts every answer given to that call.
+  // Sends a message as the page of `label` would ({"cmd", "payload"}) and
+  // waits for its one answer, pumping the main thread meanwhile. Counts every
+  // answer given to that call; `handled` tells whether the command handler took it.
   struct Result {
     platform::Answer answer;
+    std::string reply;  // the text the page is answered with
     int answers = 0;
     bool handled = true;
   };
   Result invoke(const std::string& label, const std::string& command, platform::Json args = platform::Json::object(),
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  Result send_message(const std::string& label, const std::string& message,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // The same in two halves, so that a test can act while a command is under
   // way: start hands the invocation over; wait pumps until its answer.
   struct PendingCall;
   std::shared_ptr<PendingCall> start(const std::string& label, const std::string& command,
                                      platform::Json args = platform::Json::object());
+  std::shared_ptr<PendingCall> start_message(const std::string& label, const std::string& message);
   Result wait(const std::shared_ptr<PendingCall>& call, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Whether the call has been answered, without pumping.
   static bool answered(const std::shared_ptr<PendingCall>& call);
@@ -149,6 +158,9 @@ class FakeShell : public platform::Shell {
   platform::ShellResult request(std::string line, std::string_view label,
                                 const std::function<void(FakeWindow&)>& change = {});
 
+  void destroy_window(std::string_view label);
+
+  platform::ShellCore core_;
   mutable std::mutex mutex_;
   std::thread::id main_thread_;
   std::map<std::string, FakeWindow, std::less<>> windows_;

@@ -4,21 +4,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
-#include "app/app_config.hpp"
-#include "app/page_scripts.hpp"
-#include "app/permissions.hpp"
+#include "core/identity.hpp"
 #include "core/str_cat.hpp"
 #include "platform/drag_region_script.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 #include "platform/gtk/gtk_overlay_windows.hpp"
-#include "platform/shell_operations.hpp"
 #include "platform/window_listeners.hpp"
 
 namespace quorvane::platform {
@@ -28,7 +26,6 @@ namespace {
 constexpr const char* kScheme = "quorvane";
 constexpr const char* kOrigin = "quorvane://localhost";
 constexpr const char* kMessageHandler = "kesti";
-constexpr const char* kCloseRequested = "kesti://close-requested";
 
 struct Job {
   std::function<void()> run;
@@ -41,20 +38,24 @@ gboolean run_job(gpointer data) {
 
 void delete_job(gpointer data) { delete static_cast<Job*>(data); }
 
-std::string event_script(std::string_view event, const std::optional<std::string>& target,
-                         const std::string& payload_json) {
-  return "window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch({\"event\":" + Json(std::string(event)).dump() +
-         ",\"target\":" + (target ? Json(*target).dump() : std::string("null")) + ",\"payload\":" + payload_json + "});";
+// Runs `job` on the main thread unless the shell has gone by then: a late job
+// (an answer given after quitting) is dropped.
+void post_while_alive(const std::shared_ptr<std::atomic<bool>>& alive, std::function<void()> job) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT, run_job,
+      new Job{[alive, job = std::move(job)] {
+        if (alive->load()) job();
+      }},
+      delete_job);
 }
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(const AppContext& context, GtkShellOptions options)
-      : context_(context),
+  GtkShell(ShellSetup setup, GtkShellOptions options)
+      : core_(std::move(setup)),
         options_(options),
         main_thread_(std::this_thread::get_id()),
         overlays_([this](NativeWindow native) { return window_widget(native); }) {
-    identity_ = {context.config.product_name, context.config.version, context.config.identifier};
     web_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -70,6 +71,7 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
 
   ~GtkShell() override {
+    alive_->store(false);
     overlays_.destroy_all();
     for (auto& [label, window] : windows_) {
       g_signal_handlers_disconnect_by_data(window->widget, window.get());
@@ -115,10 +117,14 @@ class GtkShell final : public Shell {
   }
 
   void post_to_main(std::function<void()> job) override {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job{std::move(job)}, delete_job);
+    post_while_alive(alive_, std::move(job));
   }
 
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+  void run_jobs_until(const std::function<bool()>& finished) override {
+    while (!finished()) g_main_context_iteration(nullptr, TRUE);
+  }
 
   ShellResult create_window(const WindowConfig& config) override {
     if (windows_.contains(config.label))
@@ -155,12 +161,11 @@ class GtkShell final : public Shell {
     gtk_window_set_accept_focus(GTK_WINDOW(widget), config.focusable);
     if (config.center) gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
     if (config.x && config.y) gtk_window_move(GTK_WINDOW(widget), static_cast<int>(*config.x), static_cast<int>(*config.y));
-    if (context_.default_window_icon) set_icon(GTK_WINDOW(widget), *context_.default_window_icon);
+    if (core_.setup().icon) set_icon(GTK_WINDOW(widget), *core_.setup().icon);
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     window->manager = manager;
-    add_script(manager, internals_script(config.label));
-    for (const auto& script : context_.page_scripts) add_script(manager, script);
+    for (const auto& script : core_.scripts_for(config.label)) add_script(manager, script);
     add_script(manager, drag_region_script());
     if (options_.automation) {
       // Lets an automated test see every policy violation from the first moment of the page.
@@ -483,48 +488,38 @@ class GtkShell final : public Shell {
 
   void request_close(Window& w) {
     // Pages that listen for the close request decide themselves; others close.
-    bool listens = false;
-    {
-      std::lock_guard lock(cache_mutex_);
-      listens = close_listeners_.contains(w.label);
-    }
+    const bool page_decides = core_.page_decides_close(w.label);
     // The window's own hook hears of the close first, as the window system would tell it.
     overlays_.parent_message(w.native, window_message::kClose);
     WindowEvent event{w.label, WindowEventKind::close_requested};
     if (window_event_handler_) window_event_handler_(event);
     listeners_.notify(event);
-    if (listens)
-      run_script(w, event_script(kCloseRequested, w.label, "null"));
+    if (page_decides)
+      run_script(w, event_script(kCloseRequestedEvent, w.label, "null"));
     else
       gtk_widget_destroy(w.widget);
   }
 
-  // Serves the embedded front end; the request path can only name table entries.
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto resolved = resolve_asset(self->context_.assets, path ? path : "");
-    if (!resolved) {
+    auto served = self->core_.serve(path ? path : "");
+    if (!served) {
       GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
       webkit_uri_scheme_request_finish_error(request, error);
       g_error_free(error);
       return;
     }
-    auto* bytes = new std::vector<std::uint8_t>(std::move(resolved->bytes));
+    auto* bytes = new std::vector<std::uint8_t>(std::move(served->bytes));
     GInputStream* stream = g_memory_input_stream_new_from_data(
         bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
     g_object_set_data_full(G_OBJECT(stream), "quorvane-bytes", bytes,
                            [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
-    std::string mime(mime_type_for(resolved->key));
-    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-    if (resolved->key.ends_with(".html")) {
-      std::string policy =
-          complete_policy(self->context_.config.security.csp, self->context_.assets.script_hashes(resolved->key));
-      soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-    }
+    for (const auto& [name, value] : served->headers)
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -547,59 +542,23 @@ class GtkShell final : public Shell {
     };
     auto holder = std::make_shared<ReplyHolder>(reply);
 
-    Invocation invocation;
-    invocation.window_label = window->label;
     const char* uri = webkit_web_view_get_uri(window->view);
-    invocation.local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
-    invocation.responder = Responder([self, holder](Answer answer) {
-      std::string text;
-      if (!answer.ok)
-        text = Json{{"ok", false}, {"error", answer.error}}.dump(-1, ' ', false, Json::error_handler_t::replace);
-      else
-        text = "{\"ok\":true,\"value\":" + answer.json_text() + "}";
-      // Replies go out on the main thread, wherever the answer was given.
-      self->post_to_main([self, holder, text] {
-        if (!self->reply_context_) self->reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
-        JSCValue* result = jsc_value_new_string(self->reply_context_.get(), text.c_str());
-        webkit_script_message_reply_return_value(holder->reply, result);
-        g_object_unref(result);
-      });
-    });
-
+    const bool local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
     char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    Json message = raw ? Json::parse(raw, nullptr, false) : Json();
+    const std::string message = raw ? raw : "";
     g_free(raw);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-      invocation.responder.reject("The message from the page is not an invocation.");
-      return TRUE;
-    }
-    invocation.command = message["cmd"].get<std::string>();
-    invocation.arguments = message.contains("payload") ? message["payload"] : Json::object();
-    self->handle_invocation(invocation);
+    self->core_.receive(*self, self->command_handler_, message, window->label, local_origin,
+                        [self, holder, alive = self->alive_](Answer answer) {
+                          // Replies go out on the main thread, wherever the answer was given.
+                          post_while_alive(alive, [self, holder, text = reply_envelope(answer)] {
+                            if (!self->reply_context_)
+                              self->reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
+                            JSCValue* result = jsc_value_new_string(self->reply_context_.get(), text.c_str());
+                            webkit_script_message_reply_return_value(holder->reply, result);
+                            g_object_unref(result);
+                          });
+                        });
     return TRUE;
-  }
-
-  void handle_invocation(Invocation& invocation) {
-    const Json* args = invocation.json();
-    if (invocation.command == "plugin:event|listen" || invocation.command == "plugin:event|unlisten") {
-      if (args && args->is_object() && args->value("event", "") == kCloseRequested) {
-        std::lock_guard lock(cache_mutex_);
-        if (invocation.command == "plugin:event|listen")
-          close_listeners_.insert(invocation.window_label);
-        else
-          close_listeners_.erase(invocation.window_label);
-      }
-    }
-    route_invocation(*this, identity_, permission_gate(), url_gate(), command_handler_, invocation);
-  }
-
-  static OperationGate permission_gate() {
-    return [](std::string_view key, std::string_view label, bool local) {
-      return page_operation_allowed(key, label, local);
-    };
-  }
-  static UrlGate url_gate() {
-    return [](std::string_view url) { return open_url_allowed(url); };
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -639,9 +598,9 @@ class GtkShell final : public Shell {
       self->facts_.erase(self->facts_.find(label));
       self->cache_.erase(self->cache_.find(label));
       std::erase(self->order_, label);
-      self->close_listeners_.erase(label);
       if (self->focused_ == label) self->focused_.reset();
     }
+    self->core_.window_gone(label);
     auto node = self->windows_.extract(label);
     WindowEvent event{label, WindowEventKind::destroyed};
     if (self->window_event_handler_) self->window_event_handler_(event);
@@ -833,11 +792,11 @@ class GtkShell final : public Shell {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
     WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, self->identity_.name.c_str());
-    unsigned long long major = self->context_.package.version.major, minor = self->context_.package.version.minor,
-                       patch = self->context_.package.version.patch;
-    webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
-                                        static_cast<guint64>(patch));
+    const ShellSetup& setup = self->core_.setup();
+    webkit_application_info_set_name(info, setup.identity.name.c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(setup.version_major),
+                                        static_cast<guint64>(setup.version_minor),
+                                        static_cast<guint64>(setup.version_patch));
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_automation_create_view), self);
@@ -851,9 +810,10 @@ class GtkShell final : public Shell {
     return nullptr;
   }
 
-  const AppContext& context_;
+  ShellCore core_;
   GtkShellOptions options_;
-  ShellIdentity identity_;
+  // Cleared when the shell goes; jobs posted to the main thread check it first.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread::id main_thread_;
   GRef<WebKitWebContext> web_context_;
   GRef<JSCContext> reply_context_;  // made on the first reply
@@ -862,7 +822,6 @@ class GtkShell final : public Shell {
   std::map<std::string, WindowGeometry, std::less<>> cache_;
   std::vector<std::string> order_;
   std::optional<std::string> focused_;
-  std::set<std::string, std::less<>> close_listeners_;
   std::vector<Monitor> monitors_;
   struct WindowFacts {
     WindowAbilities abilities;
@@ -883,8 +842,8 @@ class GtkShell final : public Shell {
 
 }  // namespace
 
-std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, GtkShellOptions options) {
-  return std::make_unique<GtkShell>(context, options);
+std::unique_ptr<Shell> make_gtk_shell(ShellSetup setup, GtkShellOptions options) {
+  return std::make_unique<GtkShell>(std::move(setup), options);
 }
 
 bool init_gtk(int& argc, char**& argv) {

@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "platform/shell.hpp"
-
-namespace quorvane {
-struct AppContext;
-}
+#include "platform/shell_core.hpp"
 
 namespace quorvane::platform {
 
@@ -16,8 +13,8 @@ struct GtkShellOptions {
 };
 
 // The GTK3 + WebKitGTK backend of the shell. Construct on the main thread after
-// gtk_init; it serves the context's embedded assets to every web view.
-std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, GtkShellOptions options);
+// gtk_init; every web view gets the set-up's scripts and assets.
+std::unique_ptr<Shell> make_gtk_shell(ShellSetup setup, GtkShellOptions options);
 
 // gtk_init, with X11 forced (window placement and the pointer need it).
 // Answers false when no display can be opened.

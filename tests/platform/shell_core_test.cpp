@@ -1,0 +1,117 @@
+#include "platform/shell_core.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_shell.hpp"
+
+namespace quorvane::platform {
+namespace {
+
+// Every shell operation open, and one command that answers its arguments back as written text.
+ShellSetup open_setup() {
+  ShellSetup setup;
+  setup.identity = {"Quorvane", "0.1.0", "app.quorvane.desktop"};
+  setup.window_script = [](std::string_view label) { return "plumbing " + std::string(label); };
+  setup.page_scripts = {"first", "second"};
+  setup.operation_gate = [](std::string_view, std::string_view, bool) { return true; };
+  setup.url_gate = [](std::string_view) { return true; };
+  return setup;
+}
+
+struct Fixture {
+  testing::FakeShell shell{open_setup()};
+  std::vector<WindowEvent> window_events;
+
+  Fixture() {
+    shell.add_window("main");
+    shell.set_command_handler([](Invocation& inv) {
+      if (inv.command == "echo") return inv.responder.resolve_text(R"({"b":1,"a":[true]})"), true;
+      if (inv.command == "fail") return inv.responder.reject("Could not open the document: gone"), true;
+      return false;
+    });
+    shell.set_window_event_handler([this](const WindowEvent& e) { window_events.push_back(e); });
+  }
+};
+
+TEST(ShellCore, PageMessagesAndTheirReplies) {
+  Fixture f;
+  struct Case {
+    const char* message;
+    const char* reply;
+  } cases[] = {
+      {R"({"cmd":"echo","payload":{}})", R"({"ok":true,"value":{"b":1,"a":[true]}})"},  // key order kept
+      {R"({"cmd":"echo"})", R"({"ok":true,"value":{"b":1,"a":[true]}})"},
+      {R"({"cmd":"fail","payload":{}})", R"({"error":"Could not open the document: gone","ok":false})"},
+      {R"({"cmd":"nothing"})", R"({"error":"Command nothing not found","ok":false})"},
+      {R"({"cmd":"plugin:app|version"})", R"({"ok":true,"value":"0.1.0"})"},
+      {"", R"({"error":"The message from the page is not an invocation.","ok":false})"},
+      {"[1]", R"({"error":"The message from the page is not an invocation.","ok":false})"},
+      {R"({"cmd":7})", R"({"error":"The message from the page is not an invocation.","ok":false})"},
+      {R"({"payload":{"cmd":"echo"}})", R"({"error":"The message from the page is not an invocation.","ok":false})"},
+  };
+  for (const auto& c : cases) {
+    auto result = f.shell.send_message("main", c.message);
+    EXPECT_EQ(result.answers, 1) << c.message;
+    EXPECT_EQ(result.reply, c.reply) << c.message;
+  }
+}
+
+TEST(ShellCore, WithoutGatesNoShellOperationIsOpen) {
+  testing::FakeShell shell;
+  shell.add_window("main");
+  EXPECT_EQ(shell.invoke("main", "plugin:app|version").reply,
+            R"({"error":"plugin:app|version is not allowed for this page","ok":false})");
+}
+
+TEST(ShellCore, EventsReachThePageAsDispatchScripts) {
+  Fixture f;
+  ASSERT_TRUE(f.shell.emit_text_to("main", "quorvane-open-files", R"({"z":1,"a":2})"));
+  f.shell.emit_text_all("kesti://move", "null");
+  auto events = f.shell.take_events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].script,
+            R"(window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch({"event":"quorvane-open-files","target":"main","payload":{"z":1,"a":2}});)");
+  EXPECT_EQ(events[1].script,
+            R"(window.__KESTI_INTERNALS__ && window.__KESTI_INTERNALS__.dispatch({"event":"kesti://move","target":null,"payload":null});)");
+}
+
+TEST(ShellCore, APageThatListensDecidesItsWindowsClose) {
+  Fixture f;
+  const Json close_event{{"event", kCloseRequestedEvent}};
+  // Listening for another event changes nothing: the window goes.
+  f.shell.add_window("quorvane-2");
+  ASSERT_TRUE(f.shell.invoke("quorvane-2", "plugin:event|listen", {{"event", "kesti://move"}}).answer.ok);
+  ASSERT_TRUE(f.shell.close("quorvane-2"));
+  EXPECT_FALSE(f.shell.has_window("quorvane-2"));
+
+  ASSERT_TRUE(f.shell.invoke("main", "plugin:event|listen", close_event).answer.ok);
+  ASSERT_TRUE(f.shell.close("main"));
+  EXPECT_TRUE(f.shell.has_window("main"));
+  auto events = f.shell.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, kCloseRequestedEvent);
+  EXPECT_EQ(events[0].target, "main");
+
+  ASSERT_TRUE(f.shell.invoke("main", "plugin:event|unlisten", close_event).answer.ok);
+  ASSERT_TRUE(f.shell.close("main"));
+  EXPECT_FALSE(f.shell.has_window("main"));
+  ASSERT_FALSE(f.window_events.empty());
+  EXPECT_EQ(f.window_events.back().kind, WindowEventKind::destroyed);
+
+  // A window that was destroyed while listening leaves no listener behind for its label.
+  f.shell.add_window("main");
+  ASSERT_TRUE(f.shell.invoke("main", "plugin:event|listen", close_event).answer.ok);
+  ASSERT_TRUE(f.shell.destroy("main"));
+  f.shell.add_window("main");
+  ASSERT_TRUE(f.shell.close("main"));
+  EXPECT_FALSE(f.shell.has_window("main"));
+}
+
+TEST(ShellCore, PagesStartWithTheirPlumbingThenTheGlobalScripts) {
+  ShellCore core(open_setup());
+  EXPECT_EQ(core.scripts_for("quorvane-2"), (std::vector<std::string>{"plumbing quorvane-2", "first", "second"}));
+  EXPECT_FALSE(core.serve("/index.html"));  // nothing set up to serve
+}
+
+}  // namespace
+}  // namespace quorvane::platform
