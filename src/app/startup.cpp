@@ -148,7 +148,7 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
     SetupEnvironment environment{arguments, options.roaming_app_data, read_working_folder};
     auto done = setup_app(*app_slot, environment);
     // Hand-overs are taken once the state they fill exists; until then they wait in the socket's queue.
-    if (done) {
+    if (done && instance) {
       App* running = app_slot;
       done = instance->listen(*shell, [running](platform::HandOver message) {
         on_second_instance(*running, message.arguments, message.working_folder);
@@ -171,20 +171,24 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   // Building the application: first the single instance, where a second launch stops.
   auto roaming = options.roaming_app_data();
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-  if (!roaming && !(runtime_dir && *runtime_dir)) return fail("Quorvane could not start: " + roaming.error() + "\n");
-  auto instance_folder = platform::single_instance_folder(roaming ? app_data_folder_in(*roaming) : std::filesystem::path());
-  auto acquired =
-      platform::SingleInstance::acquire(instance_folder, kIdentifier, {.timeout = options.hand_over_timeout});
-  if (!acquired) return fail("Quorvane could not start: " + acquired.error() + "\n");
-  if (!(*acquired)->primary()) {
-    // Another launch runs: hand it our files and end. Never a second instance on the same store.
-    auto working_folder = read_working_folder();
-    if (!working_folder) return fail("Quorvane could not start: " + working_folder.error() + "\n");
-    auto handed = (*acquired)->hand_over({arguments, *working_folder});
-    if (!handed) return fail("Quorvane is already running, but it could not be reached: " + handed.error() + "\n");
-    return 0;
+  // Without a runtime folder and a roaming folder there is nowhere to meet a
+  // second launch; the set-up then fails for that missing folder with its own text.
+  if (roaming || (runtime_dir && *runtime_dir)) {
+    auto instance_folder =
+        platform::single_instance_folder(roaming ? app_data_folder_in(*roaming) : std::filesystem::path());
+    auto acquired =
+        platform::SingleInstance::acquire(instance_folder, kIdentifier, {.timeout = options.hand_over_timeout});
+    if (!acquired) return fail("Quorvane could not start: " + acquired.error() + "\n");
+    if (!(*acquired)->primary()) {
+      // Another launch runs: hand it our files and end. Never a second instance on the same store.
+      auto working_folder = read_working_folder();
+      if (!working_folder) return fail("Quorvane could not start: " + working_folder.error() + "\n");
+      auto handed = (*acquired)->hand_over({arguments, *working_folder});
+      if (!handed) return fail("Quorvane is already running, but it could not be reached: " + handed.error() + "\n");
+      return 0;
+    }
+    instance = std::move(*acquired);
   }
-  instance = std::move(*acquired);
 
   // The shell and the application handle.
   shell = options.build_shell ? options.build_shell(*context) : nullptr;
@@ -204,7 +208,12 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   } clear_slot{app_slot};
 
   int code = shell->run(context->config.windows);
-  instance.reset();  // stop taking hand-overs before the application goes
+  // Quitting. No new command or hand-over is taken; the commands in flight end
+  // (open dialogs answer cancelled) before anything they use is destroyed.
+  app_slot = nullptr;
+  instance.reset();
+  if (dialogs) dialogs->close();
+  runtime.join();
   return setup_failed ? 101 : code;
 }
 

@@ -46,6 +46,10 @@ class Dialogs {
 
   virtual std::optional<std::vector<PickedItem>> pick_files(const OpenDialogOptions& options) = 0;
   virtual std::optional<PickedItem> pick_save_file(const SaveDialogOptions& options) = 0;
+
+  // At quit, on the main thread: every open dialog is closed as cancelled and
+  // every later call answers cancelled at once, so no worker waits for one.
+  virtual void close() = 0;
 };
 
 }  // namespace quorvane::platform

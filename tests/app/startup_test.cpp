@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <condition_variable>
+#include <mutex>
 
 #include "kesti-plugin-frame/src/lib.hpp"
 #include "app/app.hpp"
 #include "app/app_config.hpp"
+#include "app/dispatch.hpp"
 #include "windows/pending_launch_files.hpp"
 #include "storage/store.hpp"
 #include "support/fake_shell.hpp"
@@ -27,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeShell;
 using Strings = std::vector<std::string>;
+using Json = nlohmann::json;
 
 const AppContext& shared_context() {
   static const AppContext context = build_app_context(embedded_asset_table(), product_version());
@@ -354,6 +358,91 @@ TEST_F(StartupTest, DestroyingThePreviewOwnerStopsThePreviewAndNoOtherWindowDoes
   EXPECT_FALSE(running->load());
   EXPECT_FALSE(t.shell.has_window("quorvane-tab-preview"));
   EXPECT_FALSE(state->with([](std::optional<TabPreview>& p) { return p.has_value(); }).value());
+}
+
+TEST_F(StartupTest, WithoutARuntimeFolderOrARoamingFolderTheSetUpFailureIsShown) {
+  unsetenv("XDG_RUNTIME_DIR");
+  StartupOptions options;
+  options.roaming_app_data = []() -> std::expected<fs::path, std::string> {
+    return std::unexpected(std::string("unknown path"));
+  };
+  auto result = start(std::move(options));
+  EXPECT_EQ(result.code, 101);
+  EXPECT_EQ(result.errors, "Failed to setup app: error encountered during setup hook: unknown path\n");
+  EXPECT_TRUE(result.shell);
+}
+
+// A save dialog that stays open until the application closes its dialogs.
+class HeldDialogs : public platform::Dialogs {
+ public:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool closed = false;
+  };
+  explicit HeldDialogs(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  std::optional<std::vector<platform::PickedItem>> pick_files(const platform::OpenDialogOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<platform::PickedItem> pick_save_file(const platform::SaveDialogOptions&) override {
+    auto state = state_;  // the waiter must not need this object once woken
+    std::unique_lock lock(state->mutex);
+    state->open = true;
+    state->changed.notify_all();
+    state->changed.wait(lock, [&] { return state->closed; });
+    return std::nullopt;
+  }
+  void close() override {
+    std::lock_guard lock(state_->mutex);
+    state_->closed = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+TEST_F(StartupTest, QuittingWithASaveInFlightEndsItBeforeAnythingItUsesGoes) {
+  auto held = std::make_shared<HeldDialogs::State>();
+  struct Answered {
+    std::atomic<bool> given{false};
+    platform::Answer answer;
+  };
+  auto answered = std::make_shared<Answered>();
+  StartupOptions options;
+  options.arguments = {"/usr/bin/quorvane"};
+  options.roaming_app_data = [root = root_]() -> std::expected<fs::path, std::string> { return root / "config"; };
+  options.dispatch = [](App& app, platform::Invocation& invocation) { return dispatch_command(app, invocation); };
+  options.build_dialogs = [held](platform::Shell&) { return std::make_unique<HeldDialogs>(held); };
+  options.build_shell = [&](const AppContext&) {
+    auto shell = std::make_shared<FakeShell>();
+    Json document{{"id", "tab-1"},       {"path", nullptr},     {"name", "notes"},    {"markdown", "x"},
+                  {"savedMarkdown", ""}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}, {"savedLineEnding", nullptr},
+                  {"diskRevision", nullptr}};
+    // The page asks for Save As; the loop ends while its dialog is open.
+    shell->post_invocation("main", "save_document", {{"document", document}, {"saveAs", true}},
+                           [answered](platform::Answer answer) {
+                             answered->answer = std::move(answer);
+                             answered->given = true;
+                           });
+    shell->post_to_main([held] {
+      std::unique_lock lock(held->mutex);
+      held->changed.wait(lock, [&] { return held->open; });
+    });
+    return shell;
+  };
+  platform::TaskRuntime runtime(1, 1);
+  EXPECT_EQ(run(runtime, embedded_asset_table(), std::move(options)), 0);
+  EXPECT_TRUE(answered->given) << "run() ended with the save still running";
+  if (!answered->given) {
+    HeldDialogs(held).close();  // let the stranded worker go so that the test can end
+    runtime.join();
+    return;
+  }
+  EXPECT_TRUE(answered->answer.ok) << answered->answer.error;
+  EXPECT_EQ(answered->answer.json_text(), "null");  // the closed dialog counts as cancelled
 }
 
 }  // namespace

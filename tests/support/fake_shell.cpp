@@ -166,6 +166,14 @@ void FakeShell::set_pages(std::function<void(const EmittedEvent&)> pages) {
   pages_ = std::move(pages);
 }
 
+void FakeShell::post_invocation(const std::string& label, const std::string& command, Json args,
+                                platform::Responder::Sink answered) {
+  Json message{{"cmd", command}, {"payload", std::move(args)}};
+  post_to_main([this, label, text = message.dump(), answered = std::move(answered)]() mutable {
+    core_.receive(*this, command_handler_, text, label, true, std::move(answered));
+  });
+}
+
 void FakeShell::set_command_handler(std::function<bool(platform::Invocation&)> handler) {
   command_handler_ = std::move(handler);
 }

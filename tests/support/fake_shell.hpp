@@ -90,6 +90,10 @@ class FakeShell : public platform::Shell {
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
   Result send_message(const std::string& label, const std::string& message,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Queues a page's invocation for the next pump without waiting for it; its
+  // answer goes to `answered` on whichever thread gives it.
+  void post_invocation(const std::string& label, const std::string& command, platform::Json args,
+                       platform::Responder::Sink answered);
 
   // The same in two halves, so that a test can act while a command is under
   // way: start hands the invocation over; wait pumps until its answer.

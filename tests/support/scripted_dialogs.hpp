@@ -33,6 +33,7 @@ class ScriptedDialogs : public platform::Dialogs {
 
   std::optional<std::vector<platform::PickedItem>> pick_files(const platform::OpenDialogOptions& options) override;
   std::optional<platform::PickedItem> pick_save_file(const platform::SaveDialogOptions& options) override;
+  void close() override {}
 
  private:
   mutable std::mutex mutex_;

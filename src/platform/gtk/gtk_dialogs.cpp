@@ -138,7 +138,9 @@ class GtkDialogs final : public Dialogs {
   GtkDialogs(const GtkDialogs&) = delete;
   GtkDialogs& operator=(const GtkDialogs&) = delete;
 
-  ~GtkDialogs() override {
+  ~GtkDialogs() override { close(); }
+
+  void close() override {
     std::set<std::shared_ptr<Request>> open;
     {
       std::lock_guard lock(registry_->mutex);
