@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -213,7 +215,15 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   app_slot = nullptr;
   instance.reset();
   if (dialogs) dialogs->close();
-  runtime.join();
+  // Jobs may still wait for the main thread, so it keeps serving them meanwhile.
+  std::atomic<bool> drained{false};
+  std::thread drain([&] {
+    runtime.join();
+    drained = true;
+    shell->post_to_main([] {});
+  });
+  shell->run_jobs_until([&] { return drained.load(); });
+  drain.join();
   return setup_failed ? 101 : code;
 }
 

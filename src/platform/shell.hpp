@@ -119,6 +119,10 @@ class Shell {
 
   virtual void post_to_main(std::function<void()> job) = 0;
   virtual bool on_main_thread() const = 0;
+  // After run() has returned: runs the jobs posted to the main thread until
+  // `finished` answers true, so that work in flight that waits for the main
+  // thread can end. Whoever makes `finished` true posts a job to wake it. Main thread.
+  virtual void run_jobs_until(const std::function<bool()>& finished) = 0;
 
   // Runs a job on the main thread and waits for its result (at once when
   // called there). A worker that needs a window uses this; never with the

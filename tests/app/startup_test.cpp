@@ -411,10 +411,22 @@ TEST_F(StartupTest, QuittingWithASaveInFlightEndsItBeforeAnythingItUsesGoes) {
     platform::Answer answer;
   };
   auto answered = std::make_shared<Answered>();
+  auto main_answered = std::make_shared<Answered>();
   StartupOptions options;
   options.arguments = {"/usr/bin/quorvane"};
   options.roaming_app_data = [root = root_]() -> std::expected<fs::path, std::string> { return root / "config"; };
-  options.dispatch = [](App& app, platform::Invocation& invocation) { return dispatch_command(app, invocation); };
+  options.dispatch = [held](App& app, platform::Invocation& invocation) {
+    if (invocation.command != "ask_main") return dispatch_command(app, invocation);
+    // A task that needs the main thread only once the loop has ended.
+    app.runtime.spawn([&app, held, responder = invocation.responder] {
+      {
+        std::unique_lock lock(held->mutex);
+        held->changed.wait(lock, [&] { return held->closed; });
+      }
+      responder.resolve(app.shell.run_on_main([] { return 7; }));
+    });
+    return true;
+  };
   options.build_dialogs = [held](platform::Shell&) { return std::make_unique<HeldDialogs>(held); };
   options.build_shell = [&](const AppContext&) {
     auto shell = std::make_shared<FakeShell>();
@@ -427,6 +439,10 @@ TEST_F(StartupTest, QuittingWithASaveInFlightEndsItBeforeAnythingItUsesGoes) {
                              answered->answer = std::move(answer);
                              answered->given = true;
                            });
+    shell->post_invocation("main", "ask_main", Json::object(), [main_answered](platform::Answer answer) {
+      main_answered->answer = std::move(answer);
+      main_answered->given = true;
+    });
     shell->post_to_main([held] {
       std::unique_lock lock(held->mutex);
       held->changed.wait(lock, [&] { return held->open; });
@@ -443,6 +459,8 @@ TEST_F(StartupTest, QuittingWithASaveInFlightEndsItBeforeAnythingItUsesGoes) {
   }
   EXPECT_TRUE(answered->answer.ok) << answered->answer.error;
   EXPECT_EQ(answered->answer.json_text(), "null");  // the closed dialog counts as cancelled
+  ASSERT_TRUE(main_answered->given);
+  EXPECT_EQ(main_answered->answer.json_text(), "7");
 }
 
 }  // namespace

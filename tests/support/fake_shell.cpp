@@ -209,6 +209,16 @@ void FakeShell::exit(int code) {
 void FakeShell::post_to_main(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
+  job_posted_.notify_all();
+}
+
+void FakeShell::run_jobs_until(const std::function<bool()>& finished) {
+  while (true) {
+    pump();
+    if (finished()) return;
+    std::unique_lock lock(mutex_);
+    job_posted_.wait(lock, [this] { return !jobs_.empty(); });
+  }
 }
 
 bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }

@@ -116,6 +116,7 @@ class FakeShell : public platform::Shell {
   int run(const std::vector<platform::WindowConfig>& windows) override;
   void exit(int code) override;
   void post_to_main(std::function<void()> job) override;
+  void run_jobs_until(const std::function<bool()>& finished) override;
   bool on_main_thread() const override;
 
   platform::ShellResult create_window(const platform::WindowConfig& config) override;
@@ -173,6 +174,7 @@ class FakeShell : public platform::Shell {
   std::vector<std::string> requests_;
   std::vector<EmittedEvent> events_;
   std::deque<std::function<void()>> jobs_;
+  std::condition_variable job_posted_;
   std::vector<platform::Monitor> monitors_{{0, 0, 1920, 1080, 1.0}};
   std::optional<std::string> menu_choice_;
   std::map<std::string, std::string, std::less<>> failing_;
