@@ -67,12 +67,13 @@ std::vector<std::string> ShellCore::scripts_for(std::string_view label) const {
 }
 
 void ShellCore::handle(Shell& shell, const std::function<bool(Invocation&)>& commands, Invocation& invocation) {
-  close_listeners_.note(invocation);
   // No gate set up: none of the shell's own operations is open.
   static const OperationGate closed = [](std::string_view, std::string_view, bool) { return false; };
   static const UrlGate no_urls = [](std::string_view) { return false; };
-  route_invocation(shell, setup_.identity, setup_.operation_gate ? setup_.operation_gate : closed,
-                   setup_.url_gate ? setup_.url_gate : no_urls, commands, invocation);
+  const OperationGate& gate = setup_.operation_gate ? setup_.operation_gate : closed;
+  // Only a page allowed to listen holds its window's close requests back.
+  if (gate(invocation.command, invocation.window_label, invocation.local_origin)) close_listeners_.note(invocation);
+  route_invocation(shell, setup_.identity, gate, setup_.url_gate ? setup_.url_gate : no_urls, commands, invocation);
 }
 
 void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string_view message,

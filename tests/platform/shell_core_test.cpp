@@ -7,14 +7,11 @@
 namespace quorvane::platform {
 namespace {
 
-// Every shell operation open, and one command that answers its arguments back as written text.
+// Every shell operation open, with page scripts.
 ShellSetup open_setup() {
-  ShellSetup setup;
-  setup.identity = {"Quorvane", "0.1.0", "app.quorvane.desktop"};
+  ShellSetup setup = testing::FakeShell::open_setup();
   setup.window_script = [](std::string_view label) { return "plumbing " + std::string(label); };
   setup.page_scripts = {"first", "second"};
-  setup.operation_gate = [](std::string_view, std::string_view, bool) { return true; };
-  setup.url_gate = [](std::string_view) { return true; };
   return setup;
 }
 
@@ -61,6 +58,10 @@ TEST(ShellCore, WithoutGatesNoShellOperationIsOpen) {
   shell.add_window("main");
   EXPECT_EQ(shell.invoke("main", "plugin:app|version").reply,
             R"({"error":"plugin:app|version is not allowed for this page","ok":false})");
+  // A page refused the listener cannot hold its window's close back.
+  EXPECT_FALSE(shell.invoke("main", "plugin:event|listen", {{"event", kCloseRequestedEvent}}).answer.ok);
+  ASSERT_TRUE(shell.close("main"));
+  EXPECT_FALSE(shell.has_window("main"));
 }
 
 TEST(ShellCore, EventsReachThePageAsDispatchScripts) {

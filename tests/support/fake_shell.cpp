@@ -8,6 +8,14 @@ namespace quorvane::testing {
 using platform::Json;
 using platform::ShellResult;
 
+platform::ShellSetup FakeShell::open_setup() {
+  platform::ShellSetup setup;
+  setup.identity = {"Quorvane", "0.1.0", "app.quorvane.desktop"};
+  setup.operation_gate = [](std::string_view, std::string_view, bool) { return true; };
+  setup.url_gate = [](std::string_view) { return true; };
+  return setup;
+}
+
 FakeShell::FakeShell(platform::ShellSetup setup)
     : core_(std::move(setup)), main_thread_(std::this_thread::get_id()) {}
 

@@ -50,6 +50,8 @@ struct FakeWindow {
 class FakeShell : public platform::Shell {
  public:
   explicit FakeShell(platform::ShellSetup setup = {});
+  // A set-up with every shell operation and address open to every page.
+  static platform::ShellSetup open_setup();
 
   // --- test controls
   // Adds a window as if the shell had built it (no setup, no request line).

@@ -16,7 +16,7 @@ using quorvane::testing::FakeShell;
 using Strings = std::vector<std::string>;
 
 struct FramePlugin : ::testing::Test {
-  FakeShell shell;
+  FakeShell shell{FakeShell::open_setup()};
   FramePlugin() {
     auto config = default_frame_config();
     config.titlebar_height = 39;
@@ -108,7 +108,9 @@ TEST_F(FramePlugin, ACloseRequestRemovesTheOverlayAndTheListenersThatDelivered) 
   ASSERT_TRUE(install_frame_titlebar(shell, "main", 39));
   page_load("main");
   ASSERT_TRUE(overlay("main"));
-  ASSERT_TRUE(shell.close("main"));  // the page then holds it back: the window stays
+  // The page holds its window's close requests back: the window stays.
+  ASSERT_TRUE(shell.invoke("main", "plugin:event|listen", {{"event", "kesti://close-requested"}}).answer.ok);
+  ASSERT_TRUE(shell.close("main"));
   shell.pump();
   EXPECT_FALSE(overlay("main"));
   EXPECT_TRUE(shell.overlays().overlays().empty());
