@@ -5,6 +5,8 @@ import { FileMenu, type FileMenuActions } from "./components/workspace/FileMenu"
 import { TabCloseDialog, WindowCloseDialog } from "./components/workspace/CloseDialogs";
 import { MessageLine } from "./components/workspace/MessageLine";
 import { TabContextMenu } from "./components/workspace/TabContextMenu";
+import { TabNavigator } from "./components/workspace/TabNavigator";
+import { nativeBridge } from "./host/bridge";
 import { displayName, isModified } from "./host/documents";
 import { inHost } from "./host/shell";
 import { TabStrip } from "./components/workspace/TabStrip";
@@ -60,6 +62,27 @@ export function App() {
         activate={(id) => workspace.activate(id)}
         newTab={actions.newTab}
         report={report}
+        navigator={
+          <TabNavigator
+            label={state.label}
+            session={state.session}
+            windows={state.windows}
+            disabled={!state.ready || state.busy || state.closing}
+            dialogOpen={workspace.dialogOpen}
+            choose={(item) => {
+              if (item.label === state.label) workspace.activate(item.id);
+              else nativeBridge.activateTab(item.label, item.id).catch(report);
+            }}
+            closeTab={(item) => {
+              if (item.label === state.label) flows.requestTabClose(item.id);
+              else nativeBridge.closeTab(item.label, item.id).catch(report);
+            }}
+            closeAll={() => {
+              if (inHost()) nativeBridge.closeAllWindowsTabs().catch(report);
+              else flows.closeAllTabs();
+            }}
+          />
+        }
         requestClose={(id) => flows.requestTabClose(id)}
         openMenu={(id, x, y) => {
           if (state.busy || state.closing) return;

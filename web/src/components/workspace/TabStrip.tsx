@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import type { Session, WindowSummary } from "../../host/types";
 import { Icon } from "../Icon";
 import { WindowControls } from "../titlebar/WindowControls";
@@ -20,6 +20,8 @@ export interface TabStripProps {
   openMenu: (id: string, x: number, y: number) => void;
   /** Shows a failure in the workspace's message line. */
   report: (failure: unknown) => void;
+  /** The all-tabs button and its switcher. */
+  navigator?: ReactNode;
 }
 
 /** The window's title bar: its number among several windows, the tabs and the new-tab button. */
@@ -97,6 +99,7 @@ export function TabStrip(props: TabStripProps) {
         <Icon name="plus" />
       </button>
       <div className="titlebar-drag-space" data-kesti-drag-region="" />
+      {props.navigator}
       <WindowControls report={props.report} />
     </header>
   );
