@@ -64,30 +64,31 @@ test('a UTF-16 BE file with CRLF opens, takes a sentence and saves in its own fo
   }
 });
 
-test('Ctrl+S on a file that was only looked at writes the same bytes', async () => {
-  const home = scratchHome();
-  try {
-    const file = join(home.root, 'notes.md');
-    const original = Buffer.from(
-      '---\ntitle: Notes\ntags: [a, b]\n---\n\n# Plan\n\n- # Heading in a list\n- plain item\n\n' +
-        'Write &lt;script&gt; with `code` here.\n\n[](./target.md)\n',
-    );
-    writeFileSync(file, original);
-    // An old time stamp shows when the save has written the file.
-    utimesSync(file, new Date(2000, 0, 1), new Date(2000, 0, 1));
-    const written = statSync(file).mtimeMs;
-    const session = await Session.start({ env: home.env, args: [file] });
-    await session.waitFor(`document.title === 'notes.md — Quorvane'`);
-    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} pre.front-matter')?.textContent.includes('title: Notes')`);
-    await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}s${RELEASE}`);
-    for (const deadline = Date.now() + 15000; statSync(file).mtimeMs === written; await sleep(50))
-      assert.ok(Date.now() < deadline, 'the file was saved');
-    assert.equal(readFileSync(file).toString('utf8'), original.toString('utf8'));
-    assert.ok(readFileSync(file).equals(original));
-    assert.equal(await session.execute('return document.title;'), 'notes.md — Quorvane');
-    await session.close();
-  } finally {
-    home.remove();
+test('Ctrl+S on a file that was only looked at writes the same bytes, LF or CRLF', async () => {
+  const text =
+    '---\ntitle: Notes\ntags: [a, b]\n---\n\n# Plan\n\n- # Heading in a list\n- plain item\n\n' +
+    'Write &lt;script&gt; with `code` here.\n\n[](./target.md)\n';
+  for (const ending of ['\n', '\r\n']) {
+    const home = scratchHome();
+    try {
+      const file = join(home.root, 'notes.md');
+      const original = Buffer.from(text.replaceAll('\n', ending));
+      writeFileSync(file, original);
+      // An old time stamp shows when the save has written the file.
+      utimesSync(file, new Date(2000, 0, 1), new Date(2000, 0, 1));
+      const written = statSync(file).mtimeMs;
+      const session = await Session.start({ env: home.env, args: [file] });
+      await session.waitFor(`document.title === 'notes.md — Quorvane'`);
+      await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} pre.front-matter')?.textContent.includes('title: Notes')`);
+      await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}s${RELEASE}`);
+      for (const deadline = Date.now() + 15000; statSync(file).mtimeMs === written; await sleep(50))
+        assert.ok(Date.now() < deadline, 'the file was saved');
+      assert.equal(readFileSync(file).toString('utf8'), original.toString('utf8'));
+      assert.equal(await session.execute('return document.title;'), 'notes.md — Quorvane');
+      await session.close();
+    } finally {
+      home.remove();
+    }
   }
 });
 

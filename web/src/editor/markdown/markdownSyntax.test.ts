@@ -1,0 +1,39 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
+import { markdownTools, type MarkdownTools } from "../testing/markdownTools";
+
+let fixture: Fixture;
+let tools: MarkdownTools;
+beforeAll(async () => {
+  fixture = await openFixture("");
+  tools = markdownTools(fixture.session);
+}, 30_000);
+afterAll(() => closeFixture(fixture));
+
+// What the serialiser writes when a block is rewritten, as after an edit in it.
+describe("rewritten blocks", () => {
+  it.each([
+    ["escaped markup stays escaped", "Write &lt;script&gt; with `code` here.\n", "Write \\<script> with `code` here.\n"],
+    ["YAML front matter", "---\ntitle: Notes\ntags: [a, b]\n---\n\n# Plan\n", "---\ntitle: Notes\ntags: [a, b]\n---\n\n# Plan\n"],
+    ["TOML front matter", "+++\ndraft = false\n+++\ntext\n", "+++\ndraft = false\n+++\n\ntext\n"],
+    ["empty front matter", "---\n---\n\ntext\n", "---\n---\n\ntext\n"],
+    ["a rule that opens a file", "---\n\n- a\n", "***\n\n* a\n"],
+    ["a heading that opens a list item", "- # Heading in a list\n- plain item\n", "* # Heading in a list\n* plain item\n"],
+    ["code that opens a quote", "> ```\n> code\n> ```\n", "> ```\n> code\n> ```\n"],
+    ["an empty list item", "- a\n-\n- b\n", "* a\n*\n* b\n"],
+    ["a rule that opens a list item", "- ***\n- b\n", "* ---\n* b\n"],
+    ["a link without text", "See [](./target.md) and [](<> \"t\").\n", "See [](./target.md) and [](<> \"t\").\n"],
+    ["a link over emphasis", "[*foo* bar][x]\n\n[x]: /url\n", "[*foo* bar](/url)\n"],
+  ])("%s", (_name, text, written) => {
+    const doc = tools.parse(text);
+    expect(tools.serializeWhole(doc)).toBe(written);
+    expect(tools.parse(written).eq(doc)).toBe(true);
+  });
+
+  it("front matter is a block of plain text of its own", () => {
+    const doc = tools.parse("---\ntitle: *Notes*\n---\nBody\n");
+    expect(doc.child(0).type.name).toBe("front_matter");
+    expect(doc.child(0).textContent).toBe("title: *Notes*");
+    expect(doc.child(1).textContent).toBe("Body");
+  });
+});
