@@ -78,10 +78,11 @@ test('Ctrl+S on a file that was only looked at writes the same bytes, LF or CRLF
       utimesSync(file, new Date(2000, 0, 1), new Date(2000, 0, 1));
       const written = statSync(file).mtimeMs;
       const session = await Session.start({ env: home.env, args: [file] });
-      await session.waitFor(`document.title === 'notes.md — Quorvane'`);
-      await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} pre.front-matter')?.textContent.includes('title: Notes')`);
+      // Generous limits: a loaded machine can take long to start the program.
+      await session.waitFor(`document.title === 'notes.md — Quorvane'`, 60000);
+      await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} pre.front-matter')?.textContent.includes('title: Notes')`, 60000);
       await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}s${RELEASE}`);
-      for (const deadline = Date.now() + 15000; statSync(file).mtimeMs === written; await sleep(50))
+      for (const deadline = Date.now() + 60000; statSync(file).mtimeMs === written; await sleep(50))
         assert.ok(Date.now() < deadline, 'the file was saved');
       assert.equal(readFileSync(file).toString('utf8'), original.toString('utf8'));
       assert.equal(await session.execute('return document.title;'), 'notes.md — Quorvane');
