@@ -1,4 +1,3 @@
-import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import {
   createUntitledDocument,
@@ -6,6 +5,7 @@ import {
   isModified,
   pathKey,
 } from "./documents";
+import { addDocuments } from "../workspace/sessionModel";
 import type { Document } from "./types";
 
 const base: Document = {
@@ -88,33 +88,20 @@ describe("displayName", () => {
 });
 
 describe("pathKey", () => {
-  it.each([
-    ["\\\\?\\C:\\Notes\\A.md", "c:\\notes\\a.md"],
-    ["C:\\NOTES\\a.MD", "c:\\notes\\a.md"],
-    ["\\\\?\\UNC\\Server\\Share\\a.md", "unc\\server\\share\\a.md"],
-    ["\\\\Server\\Share\\a.md", "\\\\server\\share\\a.md"],
-    ["\\\\?\\\\\\?\\C:\\a.md", "\\\\?\\c:\\a.md"],
-    ["C:\\x\\\\?\\y", "c:\\x\\\\?\\y"],
-    ["/home/ÄRGER/Über.md", "/home/ärger/über.md"],
-  ])("%s keys as %s", (path, key) => {
-    expect(pathKey(path)).toBe(key);
+  it("keys a path exactly as the host gave it, so files differing in case stay apart", () => {
+    expect(pathKey("/home/u/Notes.md")).not.toBe(pathKey("/home/u/notes.md"));
+    expect(pathKey("/home/ÄRGER/Über.md")).toBe("/home/ÄRGER/Über.md");
   });
+});
 
-  it("gives a path with and without the prefix, in any letter case, the same key", () => {
-    const letter = fc.constantFrom(..."abzAZ09:\\. _-éÉøØ");
-    const spellings = fc
-      .array(fc.tuple(letter, fc.boolean()))
-      .map((chars) => [
-        chars.map(([ch]) => ch).join(""),
-        chars
-          .map(([ch, upper]) => (upper ? ch.toUpperCase() : ch.toLowerCase()))
-          .join(""),
-      ]);
-    fc.assert(
-      fc.property(spellings, ([path, mixed]) => {
-        expect(pathKey(`\\\\?\\${path}`)).toBe(pathKey(mixed!));
-        expect(pathKey(path!)).toBe(pathKey(mixed!));
-      }),
-    );
+describe("addDocuments", () => {
+  it("opens a second file whose name differs only in case as a tab of its own", () => {
+    const file = (path: string, name: string) => ({ ...createUntitledDocument(), path, name });
+    const once = addDocuments({ documents: [], activeId: "" }, [file("/w/Notes.md", "Notes.md")]);
+    const twice = addDocuments(once, [file("/w/notes.md", "notes.md")]);
+    expect(twice.documents.map((d) => d.path)).toEqual(["/w/Notes.md", "/w/notes.md"]);
+    const again = addDocuments(twice, [file("/w/Notes.md", "Notes.md")]);
+    expect(again.documents).toHaveLength(2);
+    expect(again.activeId).toBe(twice.documents[0]!.id);
   });
 });

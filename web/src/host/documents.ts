@@ -31,12 +31,11 @@ export function displayName(document: Document): string {
   return hasPath(document) ? document.name : `${document.name}.md`;
 }
 
-const VERBATIM_PREFIX = "\\\\?\\";
-
-/** Equal keys name the same file: the host's "\\?\" prefix dropped, then lower-cased. */
+/**
+ * Equal keys name the same file. The host decides what the same file is: every
+ * path it hands over is already its canonical form under the file system's rule
+ * (on Linux, exact bytes), so the page compares the paths as they came.
+ */
 export function pathKey(path: string): string {
-  const bare = path.startsWith(VERBATIM_PREFIX)
-    ? path.slice(VERBATIM_PREFIX.length)
-    : path;
-  return bare.toLowerCase();
+  return path;
 }

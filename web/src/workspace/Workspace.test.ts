@@ -7,6 +7,7 @@ import {
   CHECKPOINT_FAILED,
   CHECKPOINT_FAILED_END,
   DESKTOP_ONLY_FILES,
+  failureText,
   RESTORE_FAILED,
   SEARCH_RESTORE_FAILED,
   Workspace,
@@ -220,22 +221,22 @@ describe("checkpoints", () => {
 describe("opening documents", () => {
   it("re-activates the open tab for the same file, remembers it, and gives new files fresh ids", async () => {
     const opened = [
-      fileDoc("", "\\\\?\\C:\\Notes\\PLAN.md", "disk text"),
-      fileDoc("incoming", "C:\\Notes\\new.md"),
+      fileDoc("", "/home/u/Notes/plan.md", "disk text"),
+      fileDoc("incoming", "/home/u/Notes/new.md"),
     ];
     await started(
       {
         open_documents: () => opened,
-        recent_files: () => ["C:\\Notes\\new.md"],
+        recent_files: () => ["/home/u/Notes/new.md"],
       },
-      { documents: [fileDoc("plan", "c:\\notes\\plan.md", "my edits"), doc("b")], activeId: "b" },
+      { documents: [fileDoc("plan", "/home/u/Notes/plan.md", "my edits"), doc("b")], activeId: "b" },
     );
     await workspace.open();
     const { documents, activeId } = state().session;
     expect(documents.map((d) => d.path)).toEqual([
-      "c:\\notes\\plan.md",
+      "/home/u/Notes/plan.md",
       null,
-      "C:\\Notes\\new.md",
+      "/home/u/Notes/new.md",
     ]);
     expect(documents[0]!.markdown).toBe("my edits");
     const added = documents[2]!;
@@ -243,20 +244,21 @@ describe("opening documents", () => {
     expect(added.id).toMatch(/^[0-9a-f-]{36}$/);
     expect(activeId).toBe(added.id);
     expect(calls("remember_file")).toEqual([
-      { path: "\\\\?\\C:\\Notes\\PLAN.md" },
-      { path: "C:\\Notes\\new.md" },
+      { path: "/home/u/Notes/plan.md" },
+      { path: "/home/u/Notes/new.md" },
     ]);
-    expect(state()).toMatchObject({ recent: ["C:\\Notes\\new.md"], busy: false });
+    expect(state()).toMatchObject({ recent: ["/home/u/Notes/new.md"], busy: false });
   });
 
   it("activates the first copy when one open call brings the same file twice", async () => {
     await started({
-      open_documents: () => [fileDoc("x", "C:\\a.md"), fileDoc("y", "c:\\A.MD")],
+      open_documents: () => [fileDoc("z", "/w/A.md"), fileDoc("x", "/w/a.md"), fileDoc("y", "/w/a.md")],
     });
     await workspace.open();
     const files = state().session.documents.filter((d) => d.path);
-    expect(files).toHaveLength(1);
-    expect(state().session.activeId).toBe(files[0]!.id);
+    // A name differing only in case is another file.
+    expect(files.map((d) => d.path)).toEqual(["/w/A.md", "/w/a.md"]);
+    expect(state().session.activeId).toBe(files[1]!.id);
   });
 
   it("shows the failure of a recent file and leaves the tabs as they were", async () => {
@@ -353,7 +355,7 @@ describe("saving", () => {
     typed.handle.prepareSave = () => Promise.reject(new Error("An existing image could not be preserved."));
     expect(await workspace.save()).toBe(false);
     expect(calls("save_document")).toEqual([]);
-    expect(state().message).toBe("Error: An existing image could not be preserved.");
+    expect(state().message).toBe("An existing image could not be preserved.");
   });
 
   it("save all stops at the first tab that is not saved", async () => {
@@ -468,5 +470,16 @@ describe("host events", () => {
     expect(state()).toMatchObject({ session, epoch: 6, busy: false, pendingTransfer: null });
     await vi.advanceTimersByTimeAsync(1000);
     expect(calls("checkpoint_session")).toEqual([{ session, epoch: 6 }]);
+  });
+});
+
+describe("failureText", () => {
+  it.each([
+    [new Error("Could not open the document: Is a directory (os error 21)"), "Could not open the document: Is a directory (os error 21)"],
+    [new TypeError("bad value"), "bad value"],
+    ["This file changed outside Quorvane.", "This file changed outside Quorvane."],
+    [42, "42"],
+  ])("shows %s as the message line text", (failure, text) => {
+    expect(failureText(failure)).toBe(text);
   });
 });

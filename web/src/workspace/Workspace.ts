@@ -72,9 +72,9 @@ export interface WorkspaceOptions {
   dialogOpen?: () => boolean;
 }
 
-/** The failure as the message line shows it. */
+/** The failure as the message line shows it: an error's message alone, as the texts are written. */
 export function failureText(failure: unknown): string {
-  return String(failure);
+  return failure instanceof Error ? failure.message : String(failure);
 }
 
 /**
