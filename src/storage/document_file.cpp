@@ -1,6 +1,7 @@
 #include "storage/document_file.hpp"
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "core/ascii.hpp"
@@ -121,7 +122,7 @@ std::optional<std::string> path_folder(std::string_view path) {
 
 std::expected<Document, std::string> read_document(const std::string& path) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected("Could not open the document: " + canonical.error());
+  if (!canonical) return std::unexpected(kCouldNotOpen + canonical.error());
   auto text = read_file_text(*canonical);
   if (!text) return std::unexpected(std::move(text.error()));
 
@@ -147,9 +148,15 @@ std::expected<Document, std::string> write_document(Document&& document, const s
   if (!has_markdown_extension(target)) return failure(extension_message);
   const bool parallel = document.markdown.size() >= parallel_from;
 
-  // The file on disk is checked while the new bytes go to the temporary
-  // file; nothing reaches the target unless the check passed.
-  auto unchanged = run_beside(parallel, [&] { return check_unchanged_on_disk(document, target); });
+  // A large document's file on disk is checked while the new bytes go to the
+  // temporary file, a small one's before anything is written; nothing reaches
+  // the target unless the check passed.
+  using Check = decltype(check_unchanged_on_disk(document, target));
+  std::future<Check> unchanged;
+  if (parallel)
+    unchanged = run_beside(true, [&] { return check_unchanged_on_disk(document, target); });
+  else if (auto check = check_unchanged_on_disk(document, target); !check)
+    return std::unexpected(std::move(check.error()));
 
   std::string converted;
   std::string_view mark;
@@ -168,7 +175,8 @@ std::expected<Document, std::string> write_document(Document&& document, const s
   });
   auto staged = stage(target, mark, body);
 
-  if (auto check = unchanged.get(); !check) return std::unexpected(std::move(check.error()));
+  if (unchanged.valid())
+    if (auto check = unchanged.get(); !check) return std::unexpected(std::move(check.error()));
   if (!staged) return std::unexpected(std::move(staged.error()));
   if (auto committed = staged->commit(target, !no_overwrite); !committed)
     return std::unexpected(no_overwrite ? create_document_error(committed.error())

@@ -7,6 +7,7 @@
 
 #include "support/temp_folder.hpp"
 #include <openssl/evp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,7 +163,12 @@ TEST_F(DocumentFileTest, ReadFailures) {
   fs::create_directory(dir / "folder.md");
   EXPECT_EQ(read_document((dir / "missing.md").string()).error(),
             "Could not open the document: No such file or directory (os error 2)");
-  EXPECT_EQ(read_document((dir / "folder.md").string()).error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_document((dir / "folder.md").string()).error(),
+            "Could not open the document: Is a directory (os error 21)");
+  const std::string locked = put("locked.md", "secret");
+  ::chmod(locked.c_str(), 0);
+  if (::geteuid() != 0)  // root reads it all the same
+    EXPECT_EQ(read_document(locked).error(), "Could not open the document: Permission denied (os error 13)");
   EXPECT_EQ(read_document(put("a.md", "a") + "\0.txt"s).error(),
             "Could not open the document: Invalid argument (os error 22)");
 }
@@ -177,7 +183,7 @@ TEST_F(DocumentFileTest, FifoNamedLikeADocumentFailsPromptly) {
     ::close(writer);
     FAIL() << "reading a FIFO blocked";
   }
-  EXPECT_EQ(pending.get().error(), "This is not a regular file.");
+  EXPECT_EQ(pending.get().error(), "Could not open the document: This is not a regular file.");
 }
 
 Document fresh(std::string markdown, std::string encoding = "UTF-8", std::string line_ending = "LF") {
@@ -248,7 +254,16 @@ TEST_F(DocumentFileTest, ExternalChangesAreRefused) {
   document.markdown = "mine";
 
   put("own.md", "theirs");
-  EXPECT_EQ(write_document(document, path, false).error(), changed_message);
+  {
+    // Refused before anything is written: not even a temporary file appears.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    EXPECT_EQ(write_document(document, path, false).error(), changed_message);
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "a file was created in the document's folder";
+    ::close(watch);
+  }
   EXPECT_EQ(contents(path), "theirs");
 
   put("own.md", "\xEF\xBB\xBF" "line\r\n");  // only a mark added

@@ -42,7 +42,7 @@ describe("the workspace on a scripted host", () => {
         restore_session: { ok: { session: null, epoch: 2 } },
         list_windows: ONE_WINDOW,
         take_launch_files: { ok: [] },
-        open_documents: [{ ok: [plan] }, { ok: [{ ...plan, path: "/NOTES/plan.md" }] }],
+        open_documents: [{ ok: [plan] }, { ok: [{ ...plan, id: "host-id-2" }] }],
         recent_files: [{ ok: [] }, { ok: ["/notes/Plan.md"] }],
         save_document: {
           ok: { document: { ...plan, diskRevision: "r2" }, warning: null },
@@ -64,7 +64,7 @@ describe("the workspace on a scripted host", () => {
       .poll(() => activePanel(page).locator(".ProseMirror").textContent())
       .toContain("First step");
 
-    // The same file under another spelling of its path only comes to the front.
+    // The same file (the host gives its canonical path again) only comes to the front.
     await page.locator('.document-tab [role="tab"]').first().click();
     await page.keyboard.press("Control+o");
     await expect
@@ -73,7 +73,7 @@ describe("the workspace on a scripted host", () => {
     expect(await tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
     expect((await host.calls("remember_file")).map((c) => c.args)).toEqual([
       { path: "/notes/Plan.md" },
-      { path: "/NOTES/plan.md" },
+      { path: "/notes/Plan.md" },
     ]);
 
     const editor = activePanel(page).locator(".ProseMirror");
