@@ -17,6 +17,7 @@ import { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorProps } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
+import type { RichClipboardContent } from "../host/types";
 import { codeBlockTheme } from "./codeBlockTheme";
 import "./packageStyles";
 import "./sanitizeOnce";
@@ -30,6 +31,7 @@ import {
   codeBlockSearchView,
 } from "./nodeViews/codeBlockSearch";
 import { listItemView } from "./nodeViews/listItemView";
+import { pasteRules } from "./paste/pasteRules";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
@@ -61,6 +63,8 @@ export interface EditorSessionOptions extends SessionHooks {
   openAddress: (address: string) => Promise<void>;
   plugins?: PluginSlots;
   inputHandlers?: InputHandlers;
+  /** The host's formatted clipboard content for a plain-text paste; absent outside the host. */
+  richClipboard?: (expected: string) => Promise<RichClipboardContent | null>;
   /** True once the component that asked for the editor has gone. */
   abandoned: () => boolean;
 }
@@ -97,6 +101,19 @@ function linkClickHandler(
   };
 }
 
+// The editor's own parser; text it cannot read gives null.
+function parseMarkdown(crepe: Crepe, text: string): ProseNode | null {
+  try {
+    const parsed: unknown = crepe.editor.ctx.get(parserCtx)(text);
+    const { schema } = crepe.editor.ctx.get(editorViewCtx).state;
+    return parsed instanceof ProseNode && parsed.type === schema.topNodeType
+      ? parsed
+      : null;
+  } catch {
+    return null;
+  }
+}
+
 function configure(
   crepe: Crepe,
   options: EditorSessionOptions,
@@ -104,6 +121,12 @@ function configure(
 ): void {
   const { plugins = {}, inputHandlers = {} } = options;
   useMarkdownSyntax(crepe.editor);
+  const rules = pasteRules({
+    alert: options.alert,
+    parseMarkdown: (text) => parseMarkdown(crepe, text),
+    richClipboard: options.richClipboard,
+    destroyed: options.abandoned,
+  });
   crepe.editor.use(source.plugin);
   crepe.editor.config(setCodeMirrorTheme(codeBlockTheme));
   crepe.editor.config((ctx) => {
@@ -123,13 +146,16 @@ function configure(
         ),
       },
       handlePaste: chainHandlers(
-        inputHandlers.handlePaste,
-        previous.handlePaste,
+        rules.handlePaste,
+        chainHandlers(inputHandlers.handlePaste, previous.handlePaste),
       ),
-      handleDrop: chainHandlers(inputHandlers.handleDrop, previous.handleDrop),
+      handleDrop: chainHandlers(
+        rules.handleDrop,
+        chainHandlers(inputHandlers.handleDrop, previous.handleDrop),
+      ),
       handleTextInput: chainHandlers(
-        inputHandlers.handleTextInput,
-        previous.handleTextInput,
+        rules.handleTextInput,
+        chainHandlers(inputHandlers.handleTextInput, previous.handleTextInput),
       ),
     }));
   });

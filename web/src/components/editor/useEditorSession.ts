@@ -7,6 +7,8 @@ import {
 import type { EditorHandle } from "../../editor/EditorHandle";
 import type { EditorSession, PrintDocument } from "../../editor/EditorSession";
 import { openAddress } from "../../editor/links/openAddress";
+import { nativeBridge } from "../../host/bridge";
+import { inHost } from "../../host/shell";
 
 export const START_FAILURE_MESSAGE =
   "The editor could not start. Please reopen Quorvane.";
@@ -68,6 +70,7 @@ export function useEditorSession(
         openAddress,
         plugins: latest.current.plugins,
         inputHandlers: latest.current.inputHandlers,
+        richClipboard: inHost() ? nativeBridge.richClipboard : undefined,
         abandoned: () => unmounted,
       });
       if (created === null) return;

@@ -1,6 +1,9 @@
 import { TextSelection } from "@milkdown/kit/prose/state";
 import "./domShims";
-import { createEditorSession } from "../createEditorSession";
+import {
+  createEditorSession,
+  type EditorSessionOptions,
+} from "../createEditorSession";
 import type { EditorSession } from "../EditorSession";
 
 export interface Fixture {
@@ -19,6 +22,7 @@ const MARKERS = /[⟦⟧‸]/gu;
 export async function openFixture(
   markdown: string,
   savedMarkdown = markdown.replace(MARKERS, ""),
+  options: Partial<EditorSessionOptions> = {},
 ): Promise<Fixture> {
   const root = document.createElement("div");
   document.body.append(root);
@@ -38,6 +42,7 @@ export async function openFixture(
     alert: (message) => alerts.push(message),
     printDocument: async () => {},
     abandoned: () => false,
+    ...options,
   });
   if (session === null) throw new Error("the fixture editor was abandoned");
   placeMarkers(session);

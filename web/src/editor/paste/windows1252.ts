@@ -1,0 +1,15 @@
+// windows-1252 as the WHATWG Encoding Standard defines it. Only 0x80 to 0x9F
+// differ from Latin-1; the five bytes the code page leaves open map to the C1
+// controls of the same number.
+const HIGH_CONTROLS = [
+  0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6,
+  0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018,
+  0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161,
+  0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
+];
+
+/** The character that one windows-1252 byte stands for. */
+export function windows1252Char(byte: number): string {
+  const code = byte >= 0x80 && byte <= 0x9f ? (HIGH_CONTROLS[byte - 0x80] as number) : byte;
+  return String.fromCharCode(code);
+}
