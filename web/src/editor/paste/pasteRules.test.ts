@@ -81,7 +81,8 @@ describe("the paste decision", () => {
     const host = heldHost();
     fixture = await openFixture("‸", undefined, { richClipboard: host.richClipboard });
     paste(fixture.session.view, transfer(data));
-    expect(fixture.session.getMarkdown()).toBe(expected);
+    // The empty document had no final line feed to keep.
+    expect(fixture.session.getMarkdown()).toBe(expected.trimEnd());
     expect(fixture.alerts).toEqual([]);
     expect(host.asked).toEqual([]);
   });
