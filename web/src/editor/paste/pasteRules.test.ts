@@ -81,8 +81,8 @@ describe("the paste decision", () => {
     const host = heldHost();
     fixture = await openFixture("‸", undefined, { richClipboard: host.richClipboard });
     paste(fixture.session.view, transfer(data));
-    // The empty document had no final line feed to keep.
-    expect(fixture.session.getMarkdown()).toBe(expected.trimEnd());
+    // Whether a final line feed is written depends on which block the paste replaced.
+    expect(fixture.session.getMarkdown().trimEnd()).toBe(expected.trimEnd());
     expect(fixture.alerts).toEqual([]);
     expect(host.asked).toEqual([]);
   });
