@@ -156,7 +156,7 @@ std::vector<CommandEntry> build_table() {
                     spelling_suggest_command, write_text_list),
       row<SpellingLanguages>("spelling_languages", task_blocking, {kApp}, spelling_languages_command,
                              serialize_spelling_languages_result),
-      row<std::optional<RichClipboardContent>>("read_rich_clipboard", in_dispatch, {kApp, text("expected")},
+      row<std::optional<RichClipboardContent>>("read_rich_clipboard", task_blocking, {kApp, text("expected")},
                                                 read_rich_clipboard_command, serialize_rich_clipboard_answer),
       // Notepad import
       row<NotepadImportResult>("prepare_notepad_import", in_dispatch, {kApp, kStore, boolean("force")},

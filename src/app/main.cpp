@@ -8,7 +8,7 @@
 #include "app/shell_setup.hpp"
 #include "app/startup.hpp"
 #include "platform/enchant/enchant_spell_checker.hpp"
-#include "platform/gtk/gtk_clipboard.hpp"
+#include "platform/gtk/x11_clipboard.hpp"
 #include "platform/gtk/gtk_dialogs.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/task_runtime.hpp"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   };
   options.build_dialogs = [](quorvane::platform::Shell& shell) { return quorvane::platform::make_gtk_dialogs(shell); };
   options.build_spell_checker = [] { return quorvane::platform::make_enchant_spell_checker(); };
-  options.build_clipboard = [] { return quorvane::platform::make_gtk_clipboard(); };
+  options.build_clipboard = [] { return quorvane::platform::make_x11_clipboard(); };
   options.dispatch = [](quorvane::App& app, quorvane::platform::Invocation& invocation) {
     return quorvane::dispatch_command(app, invocation);
   };

@@ -34,7 +34,7 @@ std::string rtf_bytes_to_text(std::string_view bytes);
 
 // The clipboard's HTML fragment and RTF when its text equals `expected` (CR LF
 // read as LF on both sides); nothing when it cannot be read, the text differs or
-// both formats are empty. Main thread; opens and closes the clipboard itself.
+// both formats are empty. Blocking pool; opens and closes the clipboard itself.
 std::optional<RichClipboardContent> read_rich_clipboard(platform::Clipboard& clipboard, std::string_view expected);
 
 }  // namespace quorvane

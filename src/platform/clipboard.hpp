@@ -22,11 +22,13 @@ class ClipboardView {
   virtual std::optional<std::string_view> read(ClipboardFormat format) = 0;
 };
 
-// The system clipboard, only ever read. Main thread.
+// The system clipboard, only ever read. Opened from a blocking-pool thread:
+// the owner of the content answers through the display, so reading it may wait
+// (briefly, with a deadline), and the main loop must stay free meanwhile.
 class Clipboard {
  public:
   virtual ~Clipboard() = default;
-  // Null when the clipboard cannot be opened right now. Never waits.
+  // Null when the clipboard cannot be opened right now.
   virtual std::unique_ptr<ClipboardView> open() = 0;
 };
 

@@ -105,7 +105,7 @@ Json valid_args(const CommandEntry& entry) {
   return args;
 }
 
-TEST(DispatchTable, FortyOneCommandsTenOfThemTasks) {
+TEST(DispatchTable, FortyOneCommandsElevenOfThemTasks) {
   const auto& table = command_table();
   std::set<std::string_view> names, tasks;
   for (const auto& entry : table) {
@@ -116,7 +116,8 @@ TEST(DispatchTable, FortyOneCommandsTenOfThemTasks) {
   EXPECT_EQ(names.size(), 41u);
   EXPECT_EQ(tasks, (std::set<std::string_view>{"new_window", "start_tab_preview", "show_system_menu", "save_document",
                                                "open_documents", "spelling_check", "spelling_suggest",
-                                               "spelling_languages", "transfer_tabs", "save_window_documents"}));
+                                               "spelling_languages", "transfer_tabs", "save_window_documents",
+                                               "read_rich_clipboard"}));
 }
 
 TEST(Dispatch, EveryCommandReadsValidArgumentsAndAnswersOnce) {

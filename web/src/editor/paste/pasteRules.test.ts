@@ -1,4 +1,4 @@
-import { Slice } from "@milkdown/kit/prose/model";
+import { Fragment, Slice } from "@milkdown/kit/prose/model";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RichClipboardContent } from "../../host/types";
@@ -69,6 +69,19 @@ describe("the paste decision", () => {
     expect(fixture.alerts).toEqual([IMAGE_MESSAGE]);
     expect(fixture.session.getMarkdown()).toBe("Before\n");
     expect(host.asked).toEqual([]);
+  });
+
+  it("refuses an image the editor read from the browser's own paste", async () => {
+    fixture = await openFixture("A‸\n");
+    const { view } = fixture.session;
+    const { schema } = view.state;
+    const image = schema.nodes.image!.create({ src: "blob:quorvane://localhost/1" });
+    const slice = new Slice(Fragment.from(schema.nodes.paragraph!.create(null, image)), 1, 1);
+    const event = new Event("paste") as ClipboardEvent;
+    Object.defineProperty(event, "clipboardData", { value: transfer({}) });
+    expect(view.someProp("handlePaste", (f) => f(view, event, slice))).toBe(true);
+    expect(fixture.alerts).toEqual([IMAGE_MESSAGE]);
+    expect(fixture.session.getMarkdown()).toBe("A\n");
   });
 
   it.each([

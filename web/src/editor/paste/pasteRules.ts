@@ -116,9 +116,14 @@ function richPaste(view: EditorView, plain: string, context: PasteContext, read:
   );
 }
 
-export function handlePaste(view: EditorView, event: ClipboardEvent, context: PasteContext): boolean {
+/**
+ * `slice` is what the editor read of the paste itself. When the web view hands the
+ * page no data (an image, for one), the editor lets the browser paste into a
+ * hidden element and comes back with what that element holds.
+ */
+export function handlePaste(view: EditorView, event: ClipboardEvent, slice: Slice, context: PasteContext): boolean {
   const data = event.clipboardData;
-  if (hasImageContent(data)) {
+  if (hasImageContent(data) || holdsImage(slice.content)) {
     context.alert(IMAGE_MESSAGE);
     return true;
   }
@@ -180,7 +185,7 @@ export function pasteRules(
   context: PasteContext,
 ): Required<Pick<EditorProps, "handlePaste" | "handleDrop" | "handleTextInput">> {
   return {
-    handlePaste: (view, event) => handlePaste(view, event, context),
+    handlePaste: (view, event, slice) => handlePaste(view, event, slice, context),
     handleDrop: (view, event, _slice, moved) => handleDrop(view, event, moved, context),
     handleTextInput: (view, from, to, text) => handleTextInput(view, from, to, text, context),
   };

@@ -1,0 +1,127 @@
+// Pasting into the real program from another program's clipboard: formatted HTML
+// is cleaned, RTF that the web view does not pass on comes through the host, and
+// images are refused.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { Session, scratchHome, binary } from './driver.mjs';
+
+const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
+const CONTROL = '\uE009';
+const RELEASE = '\uE000';
+const END = '\uE010';
+const IMAGE_MESSAGE = 'Images cannot be added to Markdown notes. Paste text only.';
+// A 1 x 1 PNG.
+const PIXEL = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+// Owns the clipboard with the given targets until it is ended.
+async function ownClipboard(home, env, items) {
+  const args = Object.entries(items).map(([target, bytes], i) => {
+    const file = join(home.root, `clip-${i}`);
+    writeFileSync(file, bytes);
+    return `${target}=${file}`;
+  });
+  const owner = spawn(join(dirname(binary), 'clipboard_owner'), args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve, reject) => {
+    owner.stdout.on('data', (d) => String(d).includes('ready') && resolve());
+    owner.on('exit', (code) => reject(new Error(`clipboard owner ended with ${code}`)));
+  });
+  return owner;
+}
+
+async function openNote(home) {
+  const file = join(home.root, 'notes.md');
+  writeFileSync(file, 'Start\n');
+  const session = await Session.start({ env: home.env, args: [file] });
+  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes('Start')`);
+  const editor = await session.element(ACTIVE_EDITOR);
+  await session.click(await session.element(`${ACTIVE_EDITOR} > :last-child`));
+  await session.sendKeys(editor, `${END} `);
+  return { session, editor, file };
+}
+
+// The web view turns spaces between elements into no-break spaces.
+async function pasteAndSave(session, editor, expected) {
+  await session.sendKeys(editor, `${CONTROL}v${RELEASE}`);
+  await session.waitFor(
+    `document.querySelector('${ACTIVE_EDITOR}').textContent.replace(/\u00a0/g, ' ').includes(${JSON.stringify(expected)})`,
+  );
+  await session.sendKeys(editor, `${CONTROL}s${RELEASE}`);
+  await session.waitFor(`document.title === 'notes.md — Quorvane'`);
+}
+
+test('HTML from another program pastes formatted, without its script link', async () => {
+  const home = scratchHome();
+  let owner;
+  try {
+    const { session, editor, file } = await openNote(home);
+    owner = await ownClipboard(home, home.env, {
+      'text/html':
+        '<meta charset="utf-8"><p><b>Bold</b> <a href="java&#9;script:alert(1)">here</a> ' +
+        '<a href="https://example.com/">web</a></p><script>alert(2)</script>',
+      UTF8_STRING: 'Bold here web',
+    });
+    await pasteAndSave(session, editor, 'Bold here web');
+    const saved = readFileSync(file, 'utf8');
+    assert.match(saved, /\*\*Bold\*\*/);
+    assert.match(saved, /\[web\]\(https:\/\/example\.com\/\)/);
+    assert.doesNotMatch(saved, /script|alert/i, saved);
+    await session.close();
+  } finally {
+    owner?.kill();
+    home.remove();
+  }
+});
+
+test('RTF that only the host can read pastes formatted', async () => {
+  const home = scratchHome();
+  let owner;
+  try {
+    const { session, editor, file } = await openNote(home);
+    owner = await ownClipboard(home, home.env, {
+      UTF8_STRING: 'Caf\u00e9 strong',
+      'text/rtf': '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}Caf\\\'e9 {\\b strong}\\par}',
+    });
+    await pasteAndSave(session, editor, 'Caf\u00e9 strong');
+    assert.match(readFileSync(file, 'utf8'), /Caf\u00e9 \*\*strong\*\*/);
+    await session.close();
+  } finally {
+    owner?.kill();
+    home.remove();
+  }
+});
+
+test('an image on the clipboard is refused with the message, and so is HTML holding one', async () => {
+  const home = scratchHome();
+  let owner;
+  try {
+    const { session, editor } = await openNote(home);
+    owner = await ownClipboard(home, home.env, { 'image/png': PIXEL });
+    await session.sendKeys(editor, `${CONTROL}v${RELEASE}`);
+    await session.waitFor(`document.querySelector('[role=alert].quorvane-error')?.textContent === ${JSON.stringify(IMAGE_MESSAGE)}`);
+    owner.kill();
+
+    owner = await ownClipboard(home, home.env, {
+      'text/html': '<p>seen <img src="https://example.com/p.png"></p>',
+      UTF8_STRING: 'seen',
+    });
+    // The editor takes a paste it refuses, so the event reaches the window handled.
+    await session.execute(
+      "window.__takenPastes = 0; window.addEventListener('paste', (e) => { if (e.defaultPrevented) window.__takenPastes++; });",
+    );
+    await session.sendKeys(editor, `${CONTROL}v${RELEASE}`);
+    await session.waitFor('window.__takenPastes === 1');
+    const text = await session.execute(`return document.querySelector('${ACTIVE_EDITOR}').textContent;`);
+    assert.doesNotMatch(text, /seen/);
+    assert.equal(await session.execute(`return document.querySelector('${ACTIVE_EDITOR}').querySelectorAll('img').length;`), 0);
+    await session.close();
+  } finally {
+    owner?.kill();
+    home.remove();
+  }
+});
