@@ -36,7 +36,8 @@ struct ClipboardHost {
 
   // The answer's exact JSON text, or "error: <message>"; the clipboard is closed again either way.
   std::string invoke_with(Json args) {
-    auto result = shell.invoke("main", "read_rich_clipboard", std::move(args));
+    // A blocking-pool task: copying the largest items under the sanitizers on a busy machine takes a while.
+    auto result = shell.invoke("main", "read_rich_clipboard", std::move(args), std::chrono::minutes(2));
     EXPECT_EQ(clipboard.open_now(), 0) << "the clipboard was left open";
     if (result.answers != 1) return "answered " + std::to_string(result.answers) + " times";
     return result.answer.ok ? result.answer.json_text() : "error: " + result.answer.error;
