@@ -119,6 +119,9 @@ test('an image on the clipboard is refused with the message, and so is HTML hold
     const text = await session.execute(`return document.querySelector('${ACTIVE_EDITOR}').textContent;`);
     assert.doesNotMatch(text, /seen/);
     assert.equal(await session.execute(`return document.querySelector('${ACTIVE_EDITOR}').querySelectorAll('img').length;`), 0);
+    // Saved, so that closing the window is not held back by a question.
+    await session.sendKeys(editor, `${CONTROL}s${RELEASE}`);
+    await session.waitFor(`document.title === 'notes.md — Quorvane'`);
     await session.close();
   } finally {
     owner?.kill();
