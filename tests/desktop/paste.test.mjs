@@ -3,7 +3,7 @@
 // images are refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { Session, scratchHome, binary } from './driver.mjs';
@@ -46,6 +46,18 @@ async function openNote(home) {
 }
 
 // The web view turns spaces between elements into no-break spaces.
+// Ends the session and makes sure the program went with it: a program left behind
+// would hold the driver's output open and keep the test run from ending.
+async function closeProgram(session) {
+  const pid = Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+  await session.close();
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // it has ended
+  }
+}
+
 async function pasteAndSave(session, editor, expected) {
   await session.sendKeys(editor, `${CONTROL}v${RELEASE}`);
   await session.waitFor(
@@ -71,7 +83,7 @@ test('HTML from another program pastes formatted, without its script link', asyn
     assert.match(saved, /\*\*Bold\*\*/);
     assert.match(saved, /\[web\]\(https:\/\/example\.com\/\)/);
     assert.doesNotMatch(saved, /script|alert/i, saved);
-    await session.close();
+    await closeProgram(session);
   } finally {
     owner?.kill();
     home.remove();
@@ -89,7 +101,7 @@ test('RTF that only the host can read pastes formatted', async () => {
     });
     await pasteAndSave(session, editor, 'Caf\u00e9 strong');
     assert.match(readFileSync(file, 'utf8'), /Caf\u00e9 \*\*strong\*\*/);
-    await session.close();
+    await closeProgram(session);
   } finally {
     owner?.kill();
     home.remove();
@@ -122,7 +134,7 @@ test('an image on the clipboard is refused with the message, and so is HTML hold
     // Saved, so that closing the window is not held back by a question.
     await session.sendKeys(editor, `${CONTROL}s${RELEASE}`);
     await session.waitFor(`document.title === 'notes.md — Quorvane'`);
-    await session.close();
+    await closeProgram(session);
   } finally {
     owner?.kill();
     home.remove();
