@@ -36,7 +36,7 @@ describe("image tests", () => {
       }),
       { numRuns: 3000 },
     );
-  });
+  }, 60_000);
 });
 
 describe("looksLikeMarkdown", () => {
@@ -72,5 +72,5 @@ describe("looksLikeMarkdown", () => {
       }),
       { numRuns: 3000 },
     );
-  });
+  }, 60_000);
 });

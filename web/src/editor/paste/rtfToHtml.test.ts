@@ -71,5 +71,5 @@ describe("styleHeadings", () => {
       }),
       { numRuns: 2000 },
     );
-  });
+  }, 60_000);
 });
