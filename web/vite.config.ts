@@ -48,5 +48,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
+    // Time is faked where it matters; this only covers a loaded 2-core machine.
+    testTimeout: 30_000,
   },
 });

@@ -40,7 +40,7 @@ async function openDocument(
     savedLineEnding: "CRLF",
     diskRevision: "r1",
   };
-  await installFakeHost(page, {
+  const host = await installFakeHost(page, {
     answers: {
       restore_session: {
         ok: { session: { documents: [plan], activeId: "plan", layout: null }, epoch: 1 },
@@ -55,6 +55,7 @@ async function openDocument(
   await editor(page).waitFor();
   // Ready: the status bar shows the loaded document's counts.
   await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
+  return host;
 }
 
 const editor = (page: Page) => page.locator(".ProseMirror").first();
@@ -72,7 +73,7 @@ async function editMenu(page: Page, entry: string) {
 describe("the editor's tools on the page", () => {
   it("finds a word, replaces all in one undo step, and steps with F3", async () => {
     const { page } = session;
-    await openDocument(page);
+    const host = await openDocument(page);
     await editor(page).click();
     await page.keyboard.press("Control+h");
     const pane = page.getByRole("search", { name: "Find and replace" });
@@ -84,20 +85,44 @@ describe("the editor's tools on the page", () => {
     expect(await page.locator(".ProseMirror .search-match").count()).toBe(3);
 
     await pane.getByRole("textbox", { name: "Replace with" }).fill("dog");
+    // The feedback lasts until the edit's debounced update: record it rather than race it.
+    await status.evaluate((element) => {
+      const seen: string[] = [];
+      (window as unknown as { __statusTexts: string[] }).__statusTexts = seen;
+      new MutationObserver(() => seen.push(element.textContent ?? "")).observe(element, {
+        childList: true,
+        subtree: true,
+        characterData: true,
+      });
+    });
     await pane.getByRole("button", { name: "Replace All" }).click();
-    expect(await status.textContent()).toBe("Replaced 3 matches");
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { __statusTexts: string[] }).__statusTexts))
+      .toContain("Replaced 3 matches");
+    // The debounced update has cleared it.
+    await expect.poll(() => status.textContent()).not.toBe("Replaced 3 matches");
     const replaced = await editorText(page);
     expect(replaced).toContain("The dog sat on the dog mat.");
     expect(replaced).toContain("Feed the dog.");
     expect(replaced).not.toContain("cat");
 
+    const beforeUndo = (await host.calls()).length;
     await editMenu(page, "Undo");
     await expect.poll(() => editorText(page)).toContain("The cat sat on the cat mat.");
     expect(await editorText(page)).not.toContain("dog");
     await expect.poll(() => page.locator(".ProseMirror .search-match").count()).toBe(3);
 
-    // The debounced update after the undo clears the feedback; let it pass first.
-    await page.waitForTimeout(900);
+    // The debounced update after the undo clears the feedback; let it pass first. Only
+    // that update hands the undone text to the workspace, whose checkpoint then carries it.
+    await expect
+      .poll(async () =>
+        (await host.calls("checkpoint_session")).some(
+          (call) =>
+            call.index >= beforeUndo &&
+            JSON.stringify(call.args).includes("The cat sat on the cat mat."),
+        ),
+      )
+      .toBe(true);
     // Escape in the find field closes the pane and returns to the text.
     await find.press("Escape");
     expect(await pane.count()).toBe(0);

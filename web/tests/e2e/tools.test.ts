@@ -157,6 +157,24 @@ function pdfSpans(file: string, pageNumber: number): Span[] {
   );
 }
 
+// Ghostscript may cut one line into several spans (after a kerned first letter, say).
+function pdfLines(spans: Span[]): Span[] {
+  const lines = new Map<number, Span>();
+  for (const span of [...spans].sort((a, b) => a.x0 - b.x0)) {
+    const line = lines.get(span.y);
+    if (line === undefined) lines.set(span.y, { ...span });
+    else
+      lines.set(span.y, {
+        x0: Math.min(line.x0, span.x0),
+        x1: Math.max(line.x1, span.x1),
+        y: span.y,
+        size: Math.max(line.size, span.size),
+        text: line.text + span.text,
+      });
+  }
+  return [...lines.values()];
+}
+
 function mediaBox(pdf: Buffer): [number, number] {
   const hit = /\/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]/.exec(pdf.toString("latin1"));
   return [Number(hit?.[1]), Number(hit?.[2])];
@@ -191,7 +209,18 @@ async function printToPdf(
   return { file, pdf };
 }
 
+// Where text lands on a page depends on the font's metrics: print with a font that
+// scripts/install-deps installs (fonts-dejavu-core), never one Chromium would replace.
+const PRINT_FONT = "DejaVu Serif";
+
 describe("printing", () => {
+  beforeAll(() => {
+    const match = spawnSync("fc-match", ["-f", "%{family}", PRINT_FONT], { encoding: "utf8" });
+    if (!match.stdout.split(",").includes(PRINT_FONT)) {
+      throw new Error(`the font "${PRINT_FONT}" is missing: run scripts/install-deps (fonts-dejavu-core)`);
+    }
+  });
+
   const paragraphs = Array.from({ length: 40 }, (_, i) => `Paragraph ${i + 1} of the notes.`).join("\n\n");
 
   it("prints header and footer codes, the margins and the largest font on every page", async () => {
@@ -201,14 +230,15 @@ describe("printing", () => {
     await page.evaluate(() => {
       window.print = () => {};
     });
-    await page.evaluate(() =>
-      window.tools.print({ family: "Georgia", size: 16, style: "regular", page: null }),
+    await page.evaluate(
+      (family) => window.tools.print({ family, size: 16, style: "regular", page: null }),
+      PRINT_FONT,
     );
     expect(await printParts(page)).toEqual({ articles: 1, styles: 1 });
     const { file, pdf } = await printToPdf(
       page,
       {
-        family: "Georgia",
+        family: PRINT_FONT,
         size: 96,
         style: "bold",
         page: {
@@ -232,7 +262,7 @@ describe("printing", () => {
     expect(third).toMatch(new RegExp(`Left "q" \\\\ end\\s+${today.replace(/[./]/g, "\\$&")}`));
 
     const spans = pdfSpans(file, 3);
-    const body = spans.filter((span) => span.text.includes("Paragraph"));
+    const body = pdfLines(spans).filter((line) => line.text.includes("Paragraph"));
     expect(body.length).toBeGreaterThan(0);
     for (const span of body) {
       expect(span.size).toBeCloseTo(54, 1); // 72 px
@@ -248,14 +278,14 @@ describe("printing", () => {
   it("without a page setup prints only the article, at the smallest font, and repeats a table's header row", async () => {
     const rows = Array.from({ length: 70 }, (_, i) => `| cell ${i + 1} | x |`).join("\n");
     const page = await openTools(`# Title\n\n| Head one | Head two |\n| - | - |\n${rows}\n`);
-    const { file } = await printToPdf(page, { family: "Georgia", size: 6, style: "regular", page: null }, "plain.pdf");
+    const { file } = await printToPdf(page, { family: PRINT_FONT, size: 6, style: "regular", page: null }, "plain.pdf");
     const first = pdfText(file, 1);
     expect(first).toContain("Title");
     expect(first).not.toContain("Screen only marker");
     expect(first).not.toContain("notes.md");
-    const sizes = pdfSpans(file, 1)
-      .filter((span) => span.text.includes("cell"))
-      .map((span) => span.size);
+    const sizes = pdfLines(pdfSpans(file, 1))
+      .filter((line) => line.text.includes("cell"))
+      .map((line) => line.size);
     expect(sizes.length).toBeGreaterThan(0);
     expect(new Set(sizes)).toEqual(new Set([6])); // 8 px
     const second = pdfText(file, 2);

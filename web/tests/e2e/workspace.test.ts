@@ -29,8 +29,11 @@ const activePanel = (page: Page) =>
 const messageLine = (page: Page) =>
   page.locator(".document-message span").textContent();
 
+// The page polls for launch files on an interval; those calls belong to no action.
 async function commandsAfter(host: FakeHost, index: number): Promise<string[]> {
-  return (await host.calls()).filter((c) => c.index > index).map((c) => c.command);
+  return (await host.calls())
+    .filter((c) => c.index > index && c.command !== "take_launch_files")
+    .map((c) => c.command);
 }
 
 describe("the workspace on a scripted host", () => {
@@ -71,7 +74,7 @@ describe("the workspace on a scripted host", () => {
       .poll(() => page.locator(".document-tab.active").getAttribute("data-tab-id"))
       .toBe(ids[1]);
     expect(await tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
-    expect((await host.calls("remember_file")).map((c) => c.args)).toEqual([
+    await expect.poll(async () => (await host.calls("remember_file")).map((c) => c.args)).toEqual([
       { path: "/notes/Plan.md" },
       { path: "/notes/Plan.md" },
     ]);
@@ -82,7 +85,6 @@ describe("the workspace on a scripted host", () => {
     await page.keyboard.type(" done");
     await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md ●"]);
 
-    const before = (await host.calls()).length - 1;
     await page.keyboard.press("Control+s");
     const [save] = await host.waitForCalls("save_document");
     const sent = (save!.args as { document: Document; saveAs: boolean });
@@ -93,7 +95,8 @@ describe("the workspace on a scripted host", () => {
     // The checkpoint goes out at once after the save, carrying the saved state.
     const after = await commandsAfter(host, save!.index);
     expect(after.slice(0, 2)).toEqual(["checkpoint_session", "recent_files"]);
-    const [checkpoint] = (await host.calls("checkpoint_session")).filter((c) => c.index > before);
+    // A debounced checkpoint of the edit may have gone out before the save: not that one.
+    const [checkpoint] = (await host.calls("checkpoint_session")).filter((c) => c.index > save!.index);
     const stored = (checkpoint!.args as { session: { documents: Document[] }; epoch: number });
     expect(stored.epoch).toBe(2);
     expect(stored.session.documents[1]).toMatchObject({
@@ -128,27 +131,27 @@ describe("the workspace on a scripted host", () => {
         },
         recent_files: { ok: ["/notes/gone.md"] },
         list_windows: ONE_WINDOW,
-        take_launch_files: [
-          { ok: [] },
-          {
-            ok: [
-              { document: null, error: "/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed." },
-              { document: fresh, error: null },
-            ],
-          },
-          { ok: [] },
-        ],
+        // Held, so the page's own interval cannot take the files before the test sends them.
+        take_launch_files: { hold: true },
         open_recent: { fail: "Could not open the document: No such file or directory (os error 2)" },
       },
     });
     await page.goto(session.url);
+    const [first] = await host.waitForCalls("take_launch_files");
+    await host.release(first!, { ok: [] });
     await expect.poll(() => tabTexts(page)).toEqual(["notes.md"]);
-    await host.waitForCalls("take_launch_files");
     await host.emit("quorvane-open-files", null);
+    const second = (await host.waitForCalls("take_launch_files", 2))[1]!;
+    await host.release(second, {
+      ok: [
+        { document: null, error: "/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed." },
+        { document: fresh, error: null },
+      ],
+    });
     await expect.poll(() => tabTexts(page)).toEqual(["notes.md", "fresh.md"]);
-    expect(await messageLine(page)).toBe(
-      "/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed.",
-    );
+    await expect
+      .poll(() => messageLine(page))
+      .toBe("/notes/bad.md: This file is not valid UTF-8 or BOM-marked UTF-16. Its contents were not changed.");
 
     await page.getByRole("button", { name: "Dismiss message" }).click();
     await page.locator(".file-menu > summary").click();

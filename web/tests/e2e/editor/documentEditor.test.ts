@@ -79,7 +79,10 @@ const alertLine = () =>
 
 /** Puts the cursor right after the first occurrence of `text`. */
 async function cursorAfter(text: string): Promise<void> {
-  await surface().evaluate((root, needle) => {
+  // Resolves once the editor has read the new selection: on the browser's
+  // "selectionchange", which the editor handles before this later listener.
+  await surface().evaluate((root, needle) => new Promise<void>((resolve, reject) => {
+    document.addEventListener("selectionchange", () => resolve(), { once: true });
     const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const at = node.textContent?.indexOf(needle) ?? -1;
@@ -91,9 +94,8 @@ async function cursorAfter(text: string): Promise<void> {
       getSelection()?.addRange(range);
       return;
     }
-    throw new Error(`no text ${needle}`);
-  }, text);
-  await page.waitForTimeout(50);
+    reject(new Error(`no text ${needle}`));
+  }), text);
 }
 
 describe("the editor in Chromium", () => {
@@ -114,9 +116,23 @@ describe("the editor in Chromium", () => {
   it("shows the modified mark after the debounce, and undoing clears it", async () => {
     await open({ documents: [{ markdown: "hello\n", path: "/n/a.md" }] });
     await cursorAfter("hello");
+    // Every title the page shows, with the number of debounced changes it had by then.
+    await page.evaluate(() => {
+      const seen: { title: string; changes: number }[] = [];
+      (window as unknown as { __titles: typeof seen }).__titles = seen;
+      new MutationObserver(() =>
+        seen.push({ title: document.title, changes: window.__editorRecord!.changes.length }),
+      ).observe(document.head, { childList: true, subtree: true, characterData: true });
+    });
     await page.keyboard.type(" there");
-    expect(await page.title()).toBe("a.md — Quorvane");
     await expect.poll(() => page.title()).toBe("● a.md — Quorvane");
+    // The mark came with the debounced change, not with the keystrokes.
+    const titles = await page.evaluate(
+      () => (window as unknown as { __titles: { title: string; changes: number }[] }).__titles,
+    );
+    const marked = titles.filter((t) => t.title.startsWith("●"));
+    expect(marked.length).toBeGreaterThan(0);
+    expect(marked.every((t) => t.changes > 0)).toBe(true);
     const changes = await page.evaluate(() => window.__editorRecord!.changes);
     expect(changes.at(-1)).toMatchObject({
       markdown: "hello there\n",

@@ -64,7 +64,7 @@ function Page() {
             className="quorvane-canvas"
             style={
               {
-                "--editor-font": '"Georgia", sans-serif',
+                "--editor-font": '"DejaVu Serif", serif',
                 "--editor-size": "16px",
                 "--editor-scale": zoom / 100,
               } as React.CSSProperties
@@ -74,6 +74,7 @@ function Page() {
               view={() => view}
               workspace={workspace}
               running={running}
+              // The gutter only measures again when one of these changes.
               layout={{ zoom, fontSize: 16, fontFamily: "Georgia", fontStyle: "regular", wordWrap: true }}
             />
             <div ref={editorRoot} aria-label="Markdown document" />
