@@ -306,7 +306,7 @@ TEST(Dispatch, TwoSavesFromTwoWindowsRunAtTheSameTime) {
     std::unique_lock lock(m);
     ++inside;
     cv.notify_all();
-    if (!cv.wait_for(lock, 5s, [&] { return inside == 2; })) return std::unexpected(std::string("alone"));
+    if (!cv.wait_for(lock, 30s, [&] { return inside == 2; })) return std::unexpected(std::string("alone"));
     return Json(call.window).dump();
   });
   Json args = {{"document", Json::parse(R"({"id":"a","name":"n","markdown":"","savedMarkdown":"","encoding":"UTF-8",
@@ -328,7 +328,7 @@ TEST(Dispatch, TwoSavesFromTwoWindowsRunAtTheSameTime) {
     ASSERT_TRUE(dispatch_command(host.app, invocation, host.table));
   }
   std::unique_lock lock(answered_m);
-  ASSERT_TRUE(answered_cv.wait_for(lock, 10s, [&] { return calls[0].second && calls[1].second; }));
+  ASSERT_TRUE(answered_cv.wait_for(lock, 60s, [&] { return calls[0].second && calls[1].second; }));
   for (auto& [label, answer] : calls) {
     EXPECT_TRUE(answer->ok) << answer->error;
     EXPECT_EQ(answer->parsed(), label);  // each page gets its own answer

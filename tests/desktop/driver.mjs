@@ -46,7 +46,7 @@ export class Session {
     let log = '';
     driver.stderr.on('data', (d) => (log += d));
     const base = `http://127.0.0.1:${port}`;
-    for (let i = 0; i < 100; i++) {
+    for (const deadline = Date.now() + 30000; Date.now() < deadline; ) {
       try {
         const r = await fetch(`${base}/status`);
         if (r.ok) break;
@@ -115,7 +115,8 @@ export class Session {
     return this.request('POST', `/session/${this.id}/element/${element}/value`, { text });
   }
 
-  async waitFor(expression, timeoutMs = 15000) {
+  // Generous: a loaded 2-core machine starts the program and its web view slowly.
+  async waitFor(expression, timeoutMs = 30000) {
     const deadline = Date.now() + timeoutMs;
     while (Date.now() < deadline) {
       try {

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Session, scratchHome, binary } from './driver.mjs';
 
@@ -23,6 +23,22 @@ function fromUtf16be(buffer) {
   let text = '';
   for (let i = 2; i + 1 < buffer.length; i += 2) text += String.fromCharCode((buffer[i] << 8) | buffer[i + 1]);
   return text;
+}
+
+// True once the text is in a file under the folder: a committed checkpoint is in the
+// store's database or its write-ahead log.
+function storedUnder(folder, text) {
+  const needle = Buffer.from(text);
+  return readdirSync(folder, { recursive: true, withFileTypes: true }).some(
+    (entry) => entry.isFile() && readFileSync(join(entry.parentPath ?? entry.path, entry.name)).includes(needle),
+  );
+}
+
+async function waitForStored(folder, text, timeoutMs = 30000) {
+  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await sleep(100)) {
+    if (storedUnder(folder, text)) return;
+  }
+  throw new Error(`the store never held ${JSON.stringify(text)}`);
 }
 
 function programPid(session) {
@@ -99,8 +115,8 @@ test('an unsaved tab comes back after the program is killed', async () => {
     let session = await Session.start({ env: home.env });
     await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')`);
     await typeAtEnd(session, 'Draft that was never saved');
-    // Past the checkpoint writer's delay.
-    await sleep(1500);
+    // The checkpoint writer has stored the draft.
+    await waitForStored(home.env.XDG_CONFIG_HOME, 'Draft that was never saved');
     process.kill(programPid(session), 'SIGKILL');
     await session.close();
 

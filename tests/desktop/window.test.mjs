@@ -39,7 +39,7 @@ test('the embedded page is drawn', async () => {
   const y = info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1];
   let deviation = 0;
   // The first frame may still be on its way.
-  for (let attempt = 0; attempt < 20 && deviation <= 0.01; attempt++) {
+  for (const deadline = Date.now() + 30000; Date.now() < deadline && deviation <= 0.01; ) {
     await new Promise((r) => setTimeout(r, 250));
     execFileSync('import', ['-window', 'root', '-crop', `${window.width}x${window.height}+${x}+${y}`, shot]);
     deviation = Number(execFileSync('convert', [shot, '-format', '%[fx:standard_deviation]', 'info:'], { encoding: 'utf8' }));

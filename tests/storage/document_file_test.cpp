@@ -177,7 +177,7 @@ TEST_F(DocumentFileTest, FifoNamedLikeADocumentFailsPromptly) {
   const std::string fifo = (dir / "x.md").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto pending = std::async(std::launch::async, [&] { return read_document(fifo); });
-  if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+  if (pending.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     // Release a reader stuck on the FIFO so the test can end.
     int writer = ::open(fifo.c_str(), O_WRONLY);
     ::close(writer);

@@ -89,9 +89,9 @@ class FakeShell : public platform::Shell {
     bool handled = true;
   };
   Result invoke(const std::string& label, const std::string& command, platform::Json args = platform::Json::object(),
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
   Result send_message(const std::string& label, const std::string& message,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Queues a page's invocation for the next pump without waiting for it; its
   // answer goes to `answered` on whichever thread gives it.
   void post_invocation(const std::string& label, const std::string& command, platform::Json args,

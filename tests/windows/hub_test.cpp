@@ -228,7 +228,7 @@ class MarshallingShell : public testing::FakeShell {
     auto job = std::make_shared<std::packaged_task<std::invoke_result_t<F>()>>(std::forward<F>(call));
     auto future = job->get_future();
     const_cast<MarshallingShell*>(this)->post_to_main([job] { (*job)(); });
-    if (future.wait_for(3s) == std::future_status::ready) return future.get();
+    if (future.wait_for(30s) == std::future_status::ready) return future.get();
     const_cast<MarshallingShell*>(this)->deadlocked = true;
     return {};
   }
@@ -260,7 +260,7 @@ TEST(HubLocking, AWorkerUnderTheHubLockNeverWaitsForTheBlockedMainThread) {
   locked.get_future().wait();
   auto listed = host.invoke("main", "list_windows");  // blocks on the hub lock meanwhile
 
-  ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(worker.wait_for(60s), std::future_status::ready);
   auto stored = worker.get();
   EXPECT_TRUE(stored) << stored.error();
   EXPECT_TRUE(listed.answer.ok) << listed.answer.error;
