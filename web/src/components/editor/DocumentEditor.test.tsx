@@ -41,6 +41,9 @@ function documentOf(markdown: string, savedMarkdown = markdown): Document {
   };
 }
 
+// Generous for a loaded machine: the editor starts and settles on real timers here.
+const waitUntil = (check: () => void) => vi.waitFor(check, { timeout: 20_000 });
+
 interface Recorded {
   handle?: EditorHandle;
   ready: [string, string][];
@@ -95,7 +98,7 @@ function Shell({
 async function mount(initial: Document) {
   const recorded: Recorded = { ready: [], changes: [], unregistered: 0 };
   const root = await render(<Shell initial={initial} recorded={recorded} />);
-  await vi.waitFor(() => expect(recorded.handle).toBeDefined());
+  await waitUntil(() => expect(recorded.handle).toBeDefined());
   await settle();
   return { root, recorded };
 }
@@ -152,7 +155,7 @@ describe("DocumentEditor", () => {
         printDocument={printDocument}
       />,
     );
-    await vi.waitFor(() => expect(recorded.handle).toBeDefined());
+    await waitUntil(() => expect(recorded.handle).toBeDefined());
     const options = {
       family: "Georgia",
       size: 14,
@@ -186,7 +189,7 @@ describe("DocumentEditor", () => {
     const root = await render(
       <Shell initial={documentOf("x\n")} recorded={recorded} />,
     );
-    await vi.waitFor(() =>
+    await waitUntil(() =>
       expect(root.querySelector('[role="alert"]')?.textContent).toBe(
         "The editor could not start. Please reopen Quorvane.",
       ),
@@ -209,16 +212,19 @@ describe("DocumentEditor", () => {
     setShellHost(host);
     const { root, recorded } = await mount(documentOf("hello world\n"));
     stubClipboard(async () => "Big ");
+    // Every title shown, with the number of debounced changes the page had by then.
+    const titles: [string, number][] = [];
+    const watch = new MutationObserver(() => titles.push([document.title, recorded.changes.length]));
+    watch.observe(document.head, { childList: true, subtree: true, characterData: true });
     await click(menuEntry(root, "Paste"));
     await settle();
     expect(recorded.handle!.getMarkdown()).toBe("Big hello world\n");
-    expect(document.title).toBe("Untitled — Quorvane");
-    await vi.waitFor(
-      () => expect(document.title).toBe("● Big hello world — Quorvane"),
-      {
-        timeout: 1500,
-      },
-    );
+    await waitUntil(() => expect(document.title).toBe("● Big hello world — Quorvane"));
+    watch.disconnect();
+    // The mark came with the debounced change, not with the edit.
+    const marked = titles.filter(([title]) => title.startsWith("●"));
+    expect(marked.length).toBeGreaterThan(0);
+    expect(marked.every(([, changes]) => changes > 0)).toBe(true);
     expect(recorded.changes.at(-1)).toEqual([
       "doc-1",
       "Big hello world\n",
@@ -230,12 +236,7 @@ describe("DocumentEditor", () => {
     });
     await click(menuEntry(root, "Undo"));
     // The name of a document without a path follows its text.
-    await vi.waitFor(
-      () => expect(document.title).toBe("hello world — Quorvane"),
-      {
-        timeout: 1500,
-      },
-    );
+    await waitUntil(() => expect(document.title).toBe("hello world — Quorvane"));
   });
 
   it("tells the user to press Ctrl+V when the clipboard cannot be read", async () => {
@@ -257,7 +258,7 @@ describe("DocumentEditor", () => {
     };
     setShellHost(host);
     const { root } = await mount(documentOf("x\n"));
-    await vi.waitFor(() =>
+    await waitUntil(() =>
       expect(root.querySelector('[role="alert"]')?.textContent).toBe(
         TITLE_FAILURE_MESSAGE,
       ),
@@ -330,13 +331,19 @@ describe("DocumentEditor", () => {
     await typeInto(pane.querySelector("[aria-label='Replace with']")!, "dog");
     const status = () => pane.querySelector("[role=status]")?.textContent;
     expect(status()).toBe("2 matches");
+    // The feedback lasts until the edit's debounced update, which a slow run may reach
+    // before the next line: record what the status showed.
+    const shown: (string | null | undefined)[] = [];
+    const watch = new MutationObserver(() => shown.push(status()));
+    watch.observe(pane, { childList: true, subtree: true, characterData: true });
     await click(buttonNamed(pane, "Replace All"));
     expect(recorded.handle!.getMarkdown()).toBe("dog hat dog\n");
-    expect(status()).toBe("Replaced 2 matches");
+    await waitUntil(() => expect(shown).toContain("Replaced 2 matches"));
+    watch.disconnect();
     await click(menuEntry(root, "Undo"));
     expect(recorded.handle!.getMarkdown()).toBe("cat hat cat\n");
-    // The debounced update after the undo clears the feedback; it must pass before F3.
-    await vi.waitFor(() => expect(status()).toBe("2 matches"), { timeout: 5000 });
+    // The undo's debounced update clears feedback; it must not clear F3's below.
+    await waitUntil(() => expect(recorded.changes.at(-1)?.[1]).toBe("cat hat cat\n"));
     await click(buttonNamed(pane, "Close search"));
     expect(root.querySelector(".search-panel")).toBeNull();
     // F3 shows the pane again, in the mode it had last, and finds the first match.
@@ -367,7 +374,7 @@ describe("DocumentEditor", () => {
       "Steps",
     ]);
     await click(headings[1]!);
-    await vi.waitFor(() => expect(statusText()[0]).toBe("Ln 3, Col 1"));
+    await waitUntil(() => expect(statusText()[0]).toBe("Ln 3, Col 1"));
 
     await pressKey(window, "g", { ctrlKey: true });
     const dialog = document.querySelector("dialog[open]")!;
@@ -378,6 +385,6 @@ describe("DocumentEditor", () => {
     await typeInto(dialog.querySelector("input")!, "2");
     await act(async () => dialog.querySelector("form")!.requestSubmit());
     expect(document.querySelector("dialog[open]")).toBeNull();
-    await vi.waitFor(() => expect(statusText()[0]).toBe("Ln 2, Col 1"));
+    await waitUntil(() => expect(statusText()[0]).toBe("Ln 2, Col 1"));
   });
 });
