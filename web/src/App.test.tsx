@@ -130,6 +130,7 @@ describe("the workspace page", () => {
       ["Close All Tabs", null, null, null, true, false],
       ["Close window", null, null, "Ctrl+Shift+W", false, false],
       ["Exit", null, null, null, false, false],
+      ["Import from Notepad…", null, null, null, false, false],
     ]);
     const summary = root.querySelector(".file-menu > summary")!;
     expect([summary.textContent, summary.getAttribute("title")]).toEqual(["File", "File commands"]);

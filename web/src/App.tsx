@@ -45,6 +45,7 @@ export function App() {
     closeWindow: () => void flows.closeWindow(),
     exit: () => flows.exit(),
     mergeInto: (label) => void flows.moveTabs(null, label, null, null),
+    importNotepad: () => void workspace.importNotepad(),
   };
   const live = state.tabPrompt !== null || state.windowPrompt !== null ? workspace.liveSession() : state.session;
   const prompted = live.documents.find((d) => d.id === state.tabPrompt);

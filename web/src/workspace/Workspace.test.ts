@@ -426,12 +426,13 @@ describe("launch files", () => {
 
   it("polls at once on the open-files event, and stops when the page goes away", async () => {
     await started();
+    const atStart = calls("take_launch_files").length;
     host.dispatch({ event: "quorvane-open-files", target: null, payload: null });
     await vi.advanceTimersByTimeAsync(0);
-    expect(calls("take_launch_files")).toHaveLength(2);
+    expect(calls("take_launch_files")).toHaveLength(atStart + 1);
     workspace.dispose();
     await vi.advanceTimersByTimeAsync(6000);
-    expect(calls("take_launch_files")).toHaveLength(2);
+    expect(calls("take_launch_files")).toHaveLength(atStart + 1);
     expect(host.unlistened.length).toBeGreaterThan(0);
   });
 });

@@ -20,6 +20,7 @@ import { listOf } from "./listOf";
 import { listenToHost } from "./hostEvents";
 import { LaunchFilePoll } from "./LaunchFilePoll";
 import { WindowFlows } from "./windowFlows";
+import { importFromNotepad } from "./notepadImport";
 import {
   addDocuments,
   appendUntitled,
@@ -224,6 +225,13 @@ export class Workspace {
     this.stopListening = listenToHost(this);
     this.poll = new LaunchFilePoll(this);
     this.poll.start();
+    // The import holds the window busy; launch files it held back follow at once.
+    void importFromNotepad(this).then(() => this.pollLaunchFiles());
+  }
+
+  /** "Import from Notepad…": also brings tabs imported before. */
+  importNotepad(): Promise<void> {
+    return importFromNotepad(this, true);
   }
 
   /** The page went away: writers and poll stop, listeners are removed, nothing more is shown. */

@@ -52,6 +52,7 @@ async function openDocument(
     },
   });
   await page.goto(session.url);
+  await host.waitUntilIdle();
   await editor(page).waitFor();
   // Ready: the status bar shows the loaded document's counts.
   await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");

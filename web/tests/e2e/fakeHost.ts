@@ -138,6 +138,8 @@ export interface FakeHost {
   ): Promise<void>;
   emit(event: string, payload: unknown, target?: string | null): Promise<void>;
   listenerCount(event: string): Promise<number>;
+  /** Waits until the window's import at start has finished and the page is not busy. */
+  waitUntilIdle(): Promise<void>;
 }
 
 /** Call before `page.goto`: the script then runs ahead of the page's own. */
@@ -179,6 +181,14 @@ export async function installFakeHost(
         ([e, p, t]) => window.__QUORVANE_FAKE_HOST__!.emit(e, p, t),
         [event, payload, target] as const,
       );
+    },
+    async waitUntilIdle() {
+      await page.waitForFunction(() => {
+        const calls = window.__QUORVANE_FAKE_HOST__?.calls ?? [];
+        const finished = calls.some((c) => c.command === "finish_notepad_import" && !c.held);
+        const idle = document.querySelector(".quorvane-app")?.getAttribute("aria-busy") === "false";
+        return finished && idle;
+      });
     },
     listenerCount: (event) =>
       page.evaluate(

@@ -57,6 +57,7 @@ describe("the workspace on a scripted host", () => {
     expect((await host.calls("restore_session")).map((c) => c.args)).toEqual([{}]);
 
     await activePanel(page).locator(".ProseMirror").waitFor();
+    await host.waitUntilIdle();
     await page.keyboard.press("Control+o");
     await expect.poll(() => tabTexts(page)).toEqual(["Untitled", "Plan.md"]);
     const ids = await page
@@ -173,6 +174,12 @@ describe("the workspace on a scripted host", () => {
     await page.goto(session.url);
     await expect.poll(() => tabTexts(page)).toEqual(["Untitled"]);
     expect(await page.locator(".window-number").count()).toBe(0);
+    // Only the desktop program can import Notepad's tabs.
+    await page.locator(".file-menu > summary").click();
+    expect(
+      await page.getByRole("menuitem", { name: "Import from Notepad…" }).isDisabled(),
+    ).toBe(true);
+    await page.locator(".file-menu > summary").click();
     await activePanel(page).locator(".ProseMirror").waitFor();
     await page.keyboard.press("Control+s");
     await expect

@@ -20,6 +20,7 @@ export interface FileMenuActions {
   closeWindow: () => void;
   exit: () => void;
   mergeInto: (label: string) => void;
+  importNotepad: () => void;
 }
 
 export interface FileMenuProps {
@@ -151,6 +152,11 @@ export function FileMenu({ ready, busy, closing, host, label, windows, recent, a
           others={otherWindows(windows, label)}
           disabled={busy || closing}
           choose={actions.mergeInto}
+        />
+        <Item
+          text="Import from Notepad…"
+          disabled={!host || unavailable}
+          run={actions.importNotepad}
         />
       </div>
     </details>
