@@ -21,6 +21,23 @@ async function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+function childPids(pid) {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).trim().split('\n').filter(Boolean).map(Number);
+  } catch {
+    return []; // pgrep exits 1 when there is none
+  }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // Temporary home folders, so no test touches the real ones.
 export function scratchHome() {
   const root = mkdtempSync(join(tmpdir(), 'quorvane-desktop-'));
@@ -130,12 +147,18 @@ export class Session {
   }
 
   async close() {
+    const programs = childPids(this.driver.pid);
     try {
       if (this.id) await this.request('DELETE', `/session/${this.id}`);
     } catch {
       // the program may have ended already
     }
     this.driver.kill();
+    // A program that outlives its session (a page holding its close back, say) would keep
+    // the driver's stderr open and the test file from ending: it goes after a grace period.
+    for (const deadline = Date.now() + 10000; programs.some(alive) && Date.now() < deadline; ) await sleep(100);
+    for (const pid of programs.filter(alive)) process.kill(pid, 'SIGKILL');
+    this.driver.stderr?.destroy();
   }
 }
 
