@@ -58,7 +58,7 @@ async function started(
 
 /** The commands sent to the host, in order, without the start-up and report traffic. */
 function sent(): string[] {
-  const quiet = new Set(["restore_session", "load_search_settings", "recent_files", "list_windows", "take_launch_files", "update_window_tabs", "plugin:event|listen"]);
+  const quiet = new Set(["restore_session", "load_search_settings", "recent_files", "list_windows", "take_launch_files", "update_window_tabs", "plugin:event|listen", "prepare_notepad_import", "finish_notepad_import"]);
   return host.invokes.map((c) => c.command).filter((c) => !quiet.has(c));
 }
 

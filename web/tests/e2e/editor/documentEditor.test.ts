@@ -133,6 +133,10 @@ describe("the editor in Chromium", () => {
     const marked = titles.filter((t) => t.title.startsWith("●"));
     expect(marked.length).toBeGreaterThan(0);
     expect(marked.every((t) => t.changes > 0)).toBe(true);
+    // A slow run may have sent a change mid-word first; the last one carries all of it.
+    await expect
+      .poll(() => page.evaluate(() => window.__editorRecord!.changes.at(-1)?.markdown))
+      .toBe("hello there\n");
     const changes = await page.evaluate(() => window.__editorRecord!.changes);
     expect(changes.at(-1)).toMatchObject({
       markdown: "hello there\n",
