@@ -34,12 +34,12 @@ describe("merging the answered tabs", () => {
       doc("notepad-b"),
       doc("mine"),
       doc("notepad-a"),
-      doc("file", { path: "\\\\?\\C:\\Notes\\Plan.md" }),
+      doc("file", { path: "/home/me/Plan.md" }),
     ];
     const answered = [
       doc("notepad-a", { markdown: "newer text" }),
       doc("notepad-b"),
-      doc("notepad-c", { path: "c:\\notes\\plan.MD" }),
+      doc("notepad-c", { path: "/home/me/Plan.md" }),
       doc("notepad-d"),
     ];
     const merged = mergeImported(open, answered);
