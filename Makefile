@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 
-.PHONY: run test deps web app test-app host-tests web-tests desktop-tests fuzz-replay clean
+.PHONY: run test deps web app test-app host-tests web-tests desktop-tests fuzz-replay fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -27,8 +27,27 @@ test-app: web
 test: test-app
 	@scripts/run-tests $(TEST_BUILD)
 
+# make fuzz-replay: every kept corpus once through its target (also part of make test).
+fuzz-replay: test-app
+	@ctest --test-dir $(TEST_BUILD) -R '^fuzz_replay\.' --output-on-failure
+
+# make fuzz FUZZ_TIME=60: each target under libFuzzer for
+# FUZZ_TIME seconds from the kept seeds; new inputs go to $(FUZZ_BUILD)/corpus, findings to $(FUZZ_BUILD)/findings.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?= records command_args html_format tab_state window_state
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
+	@mkdir -p $(FUZZ_BUILD)/findings $(addprefix $(FUZZ_BUILD)/corpus/,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t"; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t -use_value_profile=1 -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- 2>&1 | tee $(FUZZ_BUILD)/findings/$$t.log | grep -E '^#[0-9]+.*DONE|ERROR|SUMMARY' || true; \
+	done; if ls $(FUZZ_BUILD)/findings/*-crash-* $(FUZZ_BUILD)/findings/*-leak-* $(FUZZ_BUILD)/findings/*-timeout-* $(FUZZ_BUILD)/findings/*-oom-* 2>/dev/null; then exit 1; fi
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) web/dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) web/dist
 
 # Arguments after "make run --" are files, not targets.
 %:
