@@ -337,3 +337,65 @@ TEST(Dispatch, TwoSavesFromTwoWindowsRunAtTheSameTime) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// Values no reader of the kind accepts: other types, deep nesting, huge texts, NUL.
+std::vector<Json> malformed_values(ParamKind kind) {
+  Json deep = Json::array();
+  for (int i = 0; i < 500; ++i) deep = Json::array({std::move(deep)});
+  const std::string huge(1'000'000, 'x');
+  std::vector<Json> values{deep, Json::object({{"k", Json::array({1, nullptr})}}), 1.5, -7, true};
+  if (kind != ParamKind::text) values.push_back(huge);
+  if (kind != ParamKind::text) values.push_back(std::string("1\0" "2", 3));
+  if (kind == ParamKind::text) values.push_back(Json::array({huge}));
+  if (kind == ParamKind::boolean) std::erase(values, Json(true));
+  if (kind == ParamKind::unsigned_integer) values.push_back(18446744073709551616.0);
+  return values;
+}
+
+TEST(Dispatch, EveryCommandRefusesMalformedArgumentsBeforeAnyWork) {
+  TempFolder folder;
+  Host host;
+  host.manage_everything(folder.path());
+  int worked = 0;
+  host.replace_all([&](CommandCall&) -> CommandResult {
+    ++worked;
+    return "null";
+  });
+  int cases = 0;
+  for (const auto& entry : host.table) {
+    const Json valid = valid_args(entry);
+    for (const auto& param : entry.params) {
+      const std::string key(param.key);
+      if (!valid.contains(key) || param.kind == ParamKind::any_json) continue;
+      const std::string prefix = "invalid args `" + key + "` for command `" + std::string(entry.name) + "`: ";
+      std::vector<Json> variants;
+      if (param.kind != ParamKind::optional_point) {
+        Json missing = valid;
+        missing.erase(key);
+        variants.push_back(std::move(missing));
+      }
+      for (auto& bad : malformed_values(param.kind)) {
+        if (param.kind == ParamKind::optional_point && bad.is_null()) continue;
+        Json args = valid;
+        args[key] = std::move(bad);
+        variants.push_back(std::move(args));
+      }
+      for (const auto& args : variants) {
+        worked = 0;
+        auto result = host.shell.invoke("main", std::string(entry.name), args);
+        ++cases;
+        ASSERT_EQ(result.answers, 1) << entry.name << " " << key;
+        EXPECT_FALSE(result.answer.ok) << entry.name << " " << key << " " << args.dump().substr(0, 80);
+        EXPECT_TRUE(result.answer.error.starts_with(prefix)) << result.answer.error.substr(0, 200);
+        EXPECT_EQ(worked, 0) << entry.name << " " << key;
+      }
+    }
+  }
+  EXPECT_GT(cases, 0);
+}
+
+}  // namespace
+}  // namespace quorvane
