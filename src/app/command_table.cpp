@@ -159,7 +159,7 @@ std::vector<CommandEntry> build_table() {
       row<std::optional<RichClipboardContent>>("read_rich_clipboard", task_blocking, {kApp, text("expected")},
                                                 read_rich_clipboard_command, serialize_rich_clipboard_answer),
       // Notepad import
-      row<NotepadImportResult>("prepare_notepad_import", in_dispatch, {kApp, kStore, boolean("force")},
+      row<NotepadImportResult>("prepare_notepad_import", task_blocking, {kApp, kStore, kHub, boolean("force")},
                                prepare_notepad_import_command, serialize_notepad_import_result),
       row<NoAnswer>("finish_notepad_import", in_dispatch, {kStore, text_list("keys")}, finish_notepad_import_command,
                     write_null),

@@ -17,6 +17,7 @@
 #include "core/utf8_text.hpp"
 #include "notepad_import/imported_document.hpp"
 #include "notepad_import/tab_state.hpp"
+#include "notepad_import/window_state.hpp"
 #include "notepad_import/window_tab_order.hpp"
 #include "platform/files.hpp"
 #include "storage/document_file.hpp"
@@ -66,8 +67,10 @@ struct ListedEntry {
   std::uint64_t size = 0;
 };
 
-// The folder's entries in listing order; an entry that cannot be read ends
-// the listing, as the iterator cannot step past it.
+// The folder's entries sorted byte-wise by name, so that ties between files of
+// one tab resolve the same way on every run. An entry whose size cannot be read
+// stays, as too large; a failure of the listing itself ends it, as the iterator
+// cannot step past it.
 std::expected<std::vector<ListedEntry>, std::string> list_folder(const fs::path& folder) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
@@ -81,6 +84,9 @@ std::expected<std::vector<ListedEntry>, std::string> list_folder(const fs::path&
     entries.push_back({to_text_lossy(entry.path().filename().native()), entry.path(), entry.path().filename(),
                        size_error ? std::numeric_limits<std::uint64_t>::max() : size});
   }
+  std::sort(entries.begin(), entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+    return a.file_name.native() < b.file_name.native();
+  });
   return entries;
 }
 
@@ -107,9 +113,9 @@ std::vector<std::string> window_tab_order_in(const fs::path& folder) {
   files.reserve(listed->size());
   for (const ListedEntry& entry : *listed) files.push_back({entry.name, entry.path.string(), entry.size});
   return window_tab_order(files, [](const std::string& path) -> std::optional<std::string> {
-    auto bytes = platform::read_all(path);
-    if (!bytes) return std::nullopt;
-    return std::move(*bytes);
+    auto bytes = platform::read_at_most(path, max_window_state_bytes);
+    if (!bytes || !*bytes) return std::nullopt;
+    return std::move(**bytes);
   });
 }
 
@@ -177,7 +183,8 @@ void serialize_notepad_import_result(std::string& out, const NotepadImportResult
   out += '}';
 }
 
-std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& store, bool force) {
+std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& store, bool force,
+                                                                       const std::vector<std::string>& open_ids) {
   if (std::getenv("QUORVANE_SKIP_NOTEPAD_IMPORT")) return NotepadImportResult{};
   const char* local_app_data = std::getenv("LOCALAPPDATA");
   if (!local_app_data) return NotepadImportResult{};
@@ -196,6 +203,7 @@ std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& st
     std::optional<std::string_view> key = tab_key_of(entry.name);
     if (!key) continue;
     if (!force && std::find(imported.begin(), imported.end(), *key) != imported.end()) continue;
+    if (std::find(open_ids.begin(), open_ids.end(), "notepad-" + std::string(*key)) != open_ids.end()) continue;
     auto found = candidates.find(*key);
     if (found == candidates.end()) found = candidates.emplace(std::string(*key), Candidate{}).first;
     found->second.files.push_back(&entry);
@@ -223,14 +231,20 @@ std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& st
         reason = kTooLarge;
         continue;
       }
-      auto bytes = platform::read_all(file->path.string());
-      if (!bytes) {
-        reason = std::move(bytes.error());
+      // Capped again while reading: the file may have grown since its size was asked.
+      auto read = platform::read_at_most(file->path.string(), max_tab_state_bytes);
+      if (!read) {
+        reason = std::move(read.error());
         continue;
       }
-      if (auto copied = write_backup_copy(*backup_folder, file->file_name, *bytes); !copied)
+      if (!*read) {
+        reason = kTooLarge;
+        continue;
+      }
+      const std::string& bytes = **read;
+      if (auto copied = write_backup_copy(*backup_folder, file->file_name, bytes); !copied)
         return std::unexpected(std::move(copied.error()));
-      auto record = parse_tab_state(*bytes);
+      auto record = parse_tab_state(bytes);
       if (!record) {
         reason = std::move(record.error());
         continue;
@@ -247,14 +261,23 @@ std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& st
   return result;
 }
 
+std::expected<std::string, std::string> merged_imported_keys(
+    const std::expected<std::optional<std::string>, std::string>& stored, const std::vector<std::string>& keys) {
+  // Rewriting the row after a failed read would forget every tab imported before.
+  if (!stored) return std::unexpected(stored.error());
+  std::vector<std::string> recorded = parse_imported_keys(*stored);
+  for (const std::string& key : keys)
+    if (std::find(recorded.begin(), recorded.end(), key) == recorded.end()) recorded.push_back(key);
+  std::string payload;
+  append_json_array(payload, recorded, [](std::string& o, const std::string& key) { append_json_string(o, key); });
+  return payload;
+}
+
 std::expected<void, std::string> finish_notepad_import(Store& store, const std::vector<std::string>& keys) {
   return store.with([&keys](StoreConnection& db) -> std::expected<void, std::string> {
-    std::vector<std::string> recorded = parse_imported_keys(read_imported_payload(db));
-    for (const std::string& key : keys)
-      if (std::find(recorded.begin(), recorded.end(), key) == recorded.end()) recorded.push_back(key);
-    std::string payload;
-    append_json_array(payload, recorded, [](std::string& o, const std::string& key) { append_json_string(o, key); });
-    return db.execute(kUpsertImported, {std::string_view(payload)});
+    auto payload = merged_imported_keys(db.query_text(kSelectImported), keys);
+    if (!payload) return std::unexpected(std::move(payload.error()));
+    return db.execute(kUpsertImported, {std::string_view(*payload)});
   });
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/str_cat.hpp"
+#include "notepad_import/edit_text.hpp"
 #include "notepad_import/state_cursor.hpp"
 #include "core/utf16_text.hpp"
 
@@ -31,7 +32,7 @@ std::expected<void, std::string> skip_fields(StateCursor& cursor, std::initializ
 }
 
 // Applies one edit chunk to `text`, after its own checksum holds.
-std::expected<void, std::string> apply_edit_chunk(StateCursor& cursor, std::u16string& text) {
+std::expected<void, std::string> apply_edit_chunk(StateCursor& cursor, EditText& text) {
   const std::uint64_t chunk_start = cursor.position;
   auto position = read_state_varint(cursor);
   if (!position) return fail(std::move(position.error()));
@@ -104,14 +105,15 @@ std::expected<TabStateRecord, std::string> parse_tab_state(std::string_view byte
 
   if (auto crc = verify_state_crc(cursor, header_start); !crc) return fail(std::move(crc.error()));
 
+  EditText edited(std::move(*text));
   while (cursor.position < bytes.size()) {
-    if (auto applied = apply_edit_chunk(cursor, *text); !applied) return fail(std::move(applied.error()));
+    if (auto applied = apply_edit_chunk(cursor, edited); !applied) return fail(std::move(applied.error()));
     // A chunk that changes nothing still marks the tab as edited.
     record.modified = true;
   }
 
   // Chunks may split a surrogate pair on the way; only the final text must be well formed.
-  auto decoded = platform::utf16_to_utf8_strict(*text);
+  auto decoded = platform::utf16_to_utf8_strict(edited.text());
   if (!decoded) return fail("Invalid recovered Unicode");
   record.text = std::move(*decoded);
   return record;

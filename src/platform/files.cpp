@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -121,6 +122,24 @@ std::expected<std::string, std::string> read_all(const std::string& path) {
     } while (*got == sizeof chunk);
   }
   return bytes;
+}
+
+std::expected<std::optional<std::string>, std::string> read_at_most(const std::string& path, std::size_t limit) {
+  auto file = RegularFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  if (file->size_at_open() > limit) return std::optional<std::string>();
+  std::string bytes;
+  char chunk[64 * 1024];
+  while (true) {
+    // One byte past the limit tells a file that grew from one that fits.
+    const std::size_t want = std::min(sizeof chunk, limit + 1 - bytes.size());
+    auto got = file->read(chunk, want);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    bytes.append(chunk, *got);
+    if (bytes.size() > limit) return std::optional<std::string>();
+  }
+  return std::optional<std::string>(std::move(bytes));
 }
 
 TempFile::TempFile(int fd, std::string path, std::string folder)

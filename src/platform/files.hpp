@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ class RegularFile {
 
 // Every byte of a regular file, as RegularFile reads it.
 std::expected<std::string, std::string> read_all(const std::string& path);
+
+// Every byte of a regular file of at most `limit` bytes; none when it holds
+// more, however large it said it was when opened. Never reads past limit + 1.
+std::expected<std::optional<std::string>, std::string> read_at_most(const std::string& path, std::size_t limit);
 
 // A new file with a unique name in a given folder, written and flushed, then
 // moved over its target in one rename. Deleted unless committed.

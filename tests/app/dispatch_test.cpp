@@ -105,7 +105,7 @@ Json valid_args(const CommandEntry& entry) {
   return args;
 }
 
-TEST(DispatchTable, FortyOneCommandsElevenOfThemTasks) {
+TEST(DispatchTable, FortyOneCommandsTwelveOfThemTasks) {
   const auto& table = command_table();
   std::set<std::string_view> names, tasks;
   for (const auto& entry : table) {
@@ -117,7 +117,9 @@ TEST(DispatchTable, FortyOneCommandsElevenOfThemTasks) {
   EXPECT_EQ(tasks, (std::set<std::string_view>{"new_window", "start_tab_preview", "show_system_menu", "save_document",
                                                "open_documents", "spelling_check", "spelling_suggest",
                                                "spelling_languages", "transfer_tabs", "save_window_documents",
-                                               "read_rich_clipboard"}));
+                                               "read_rich_clipboard",
+                                               // Reads and copies up to 32 MB a tab: never on the main thread.
+                                               "prepare_notepad_import"}));
 }
 
 TEST(Dispatch, EveryCommandReadsValidArgumentsAndAnswersOnce) {

@@ -353,5 +353,42 @@ TEST_F(NotepadImport, FinishRecordsEachKeyOnce) {
   }
 }
 
+TEST_F(NotepadImport, AForcedImportLeavesOutTabsOpenInAnyWindow) {
+  const std::string open_key = key_of(0x41);
+  const std::string other_key = key_of(0x42);
+  put_tab(open_key + ".bin", unsaved(u"already open"));
+  put_tab(other_key + ".bin", unsaved(u"not open"));
+  ASSERT_EQ(host.answer("update_window_tabs", {{"tabs", Json::array({{{"id", "notepad-" + open_key}, {"name", "a"}}})},
+                                               {"activeId", "notepad-" + open_key}}),
+            "null");
+  Json answer = prepare(true);
+  EXPECT_EQ(answer["keys"], Json::array({other_key}));
+}
+
+TEST_F(NotepadImport, FilesOfOneTabWithEqualSequencesResolveByNameWhateverTheirCreationOrder) {
+  const std::string key = key_of(0x31);
+  const std::pair<const char*, const char*> orders[] = {{".bin", ".0.bin"}, {".0.bin", ".bin"}};
+  for (const auto& [first, second] : orders) {
+    SCOPED_TRACE(first);
+    fs::remove_all(tab_state);
+    fs::create_directories(tab_state);
+    put_tab(key + first, unsaved(std::u16string(u"from ") + (first[1] == '0' ? u"zero" : u"plain"), 5));
+    put_tab(key + second, unsaved(std::u16string(u"from ") + (second[1] == '0' ? u"zero" : u"plain"), 5));
+    Json answer = prepare(true);
+    ASSERT_EQ(answer["documents"].size(), 1u);
+    // "<key>.0.bin" sorts before "<key>.bin", and an equal sequence keeps the earlier file.
+    EXPECT_EQ(answer["documents"][0]["markdown"], "from zero");
+  }
+}
+
+TEST(NotepadImportKeys, AFailedReadOfTheStoredKeysFailsInsteadOfForgettingThem) {
+  using Row = std::expected<std::optional<std::string>, std::string>;
+  using Payload = std::expected<std::string, std::string>;
+  EXPECT_EQ(merged_imported_keys(Row(std::unexpected("disk I/O error")), {"k1"}),
+            Payload(std::unexpected("disk I/O error")));
+  EXPECT_EQ(merged_imported_keys(Row(std::nullopt), {"k1"}), R"(["k1"])");
+  EXPECT_EQ(merged_imported_keys(Row(R"(["k0"])"), {"k1"}), R"(["k0","k1"])");
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -76,6 +76,17 @@ TEST_F(FilesTest, ReadAllReadsFilesThatReportNoSize) {
   EXPECT_NE(status->find("Name:"), std::string::npos);
 }
 
+TEST_F(FilesTest, ReadAtMostStopsOneBytePastTheLimitWhateverTheFileReports) {
+  using Read = std::expected<std::optional<std::string>, std::string>;
+  const std::string four = put("four.bin", "abcd");
+  EXPECT_EQ(read_at_most(four, 4), Read(std::optional<std::string>("abcd")));
+  EXPECT_EQ(read_at_most(four, 3), Read(std::optional<std::string>()));
+  EXPECT_EQ(read_at_most(put("none.bin", ""), 0), Read(std::optional<std::string>("")));
+  // /proc reports a size of 0 and holds more: only the reading can tell.
+  EXPECT_EQ(read_at_most("/proc/self/status", 8), Read(std::optional<std::string>()));
+  EXPECT_EQ(read_at_most((dir / "missing").string(), 8).error(), "No such file or directory (os error 2)");
+}
+
 TEST_F(FilesTest, UncommittedTempFileIsDeleted) {
   {
     auto temp = TempFile::create(dir.string(), (dir / "t.md").string());

@@ -19,6 +19,7 @@
 #include "support/fake_shell.hpp"
 #include "support/temp_folder.hpp"
 #include "support/scripted_dialogs.hpp"
+#include "windows/hub.hpp"
 
 namespace quorvane::storage_tests {
 
@@ -46,6 +47,7 @@ struct StorageHost {
     if (!opened) throw std::runtime_error(opened.error());
     store = *opened;
     app.state.manage(store);
+    app.state.manage(std::make_shared<Hub>(initial_hub_state()));
     shell.add_window("main");
     shell.set_command_handler([this](platform::Invocation& inv) { return dispatch_command(app, inv); });
   }

@@ -1,8 +1,19 @@
 #include "support/notepad_state_writer.hpp"
 
-#include "notepad_import/crc32.hpp"
-
 namespace quorvane::testing {
+namespace {
+
+// Bit by bit and apart from the reader's table, so one fault cannot hide in both.
+std::uint32_t fixture_crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+}  // namespace
 
 std::string varint_bytes(std::uint64_t value) {
   std::string out;
@@ -25,7 +36,7 @@ std::string utf16le_bytes(std::u16string_view units) {
 }
 
 std::string crc_bytes(std::string_view covered) {
-  const std::uint32_t crc = crc32(covered);
+  const std::uint32_t crc = fixture_crc32(covered);
   return {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
           static_cast<char>(crc)};
 }
