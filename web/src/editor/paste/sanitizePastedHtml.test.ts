@@ -56,6 +56,12 @@ describe("sanitizePastedHtml", () => {
     fc.string({ maxLength: 4 }),
   );
 
+  it("removes a data: address from an unquoted xlink:href", () => {
+    const body = sanitizePastedHtml("<img xlink:href= data:alert(1)<script>");
+    for (const element of body.querySelectorAll("*"))
+      expect((element.getAttribute("xlink:href") ?? "").trim()).not.toMatch(/^data:/i);
+  });
+
   it("leaves no script, no event handler and no dangerous link, whatever the input", () => {
     fc.assert(
       fc.property(fc.array(fragment, { maxLength: 25 }), (fragments) => {

@@ -17,6 +17,9 @@ const REMOVED = [
   "base",
 ];
 
+// DOMPurify lets data: addresses through on some of these (an unquoted xlink:href on an img).
+const ADDRESS_ATTRIBUTES = ["href", "xlink:href", "action", "formaction"];
+
 // Browsers drop tab, CR and LF anywhere in an address and read the scheme in any case.
 const DANGEROUS_HREF = /^(?:javascript|data|vbscript):/i;
 
@@ -48,7 +51,8 @@ function clean(element: Element, isBody: boolean): void {
   for (const name of element.getAttributeNames())
     if (name.toLowerCase().startsWith("on")) element.removeAttribute(name);
   // Links are what the schema reads an address from; no other element keeps one either.
-  if (isDangerousHref(element.getAttribute("href") ?? "")) element.removeAttribute("href");
+  for (const name of ADDRESS_ATTRIBUTES)
+    if (isDangerousHref(element.getAttribute(name) ?? "")) element.removeAttribute(name);
   const owner = element.ownerDocument;
   for (const name of styleWrappers(element)) {
     const wrapper = owner.createElement(name);
