@@ -7,6 +7,7 @@
 #include "app/commands/spelling_commands.hpp"
 #include "app/commands/storage_commands.hpp"
 #include "app/commands/visibility_commands.hpp"
+#include "app/commands/window_chrome_commands.hpp"
 #include "app/dispatch.hpp"
 #include "core/json_write.hpp"
 #include "core/records_json.hpp"
@@ -49,13 +50,6 @@ CommandEntry row(std::string_view name, Runs runs, std::vector<CommandParam> par
             writer(out, *result);
             return out;
           }};
-}
-
-// The work of a command whose subsystem is not in this build yet. Its arguments
-// are still read, so their failures are the real ones.
-template <class T>
-std::expected<T, std::string> not_available(CommandCall& call) {
-  return std::unexpected(call.command + " is not available yet.");
 }
 
 constexpr CommandParam kApp{"app", ParamKind::app};
@@ -140,14 +134,15 @@ std::vector<CommandEntry> build_table() {
       row<LaunchResults>("take_launch_files", in_dispatch, {kWindow, kPending}, run_take_launch_files,
                          serialize_launch_file_results),
       // window chrome
-      row<NoAnswer>("show_system_menu", task_blocking, {kApp, kWindow}, not_available, write_null),
+      row<NoAnswer>("show_system_menu", task_blocking, {kApp, kWindow}, show_system_menu_command, write_null),
       row<NoAnswer>("conceal_window", in_dispatch, {kApp, kWindow}, conceal_window_command, write_null),
       row<NoAnswer>("reveal_window", in_dispatch, {kWindow}, reveal_window_command, write_null),
       row<NoAnswer>("restore_caption", in_dispatch, {kWindow}, restore_caption_command, write_null),
-      row<NoAnswer>("start_tab_preview", task, {kApp, kWindow, kState, text("title"), boolean("dark")}, not_available,
-                    write_null),
+      row<NoAnswer>("start_tab_preview", task, {kApp, kWindow, kState, text("title"), boolean("dark")},
+                    start_tab_preview_command, write_null),
       row<NoAnswer>("stop_tab_preview", in_dispatch, {kApp, kWindow, kState}, stop_tab_preview_command, write_null),
-      row<Json>("tab_drop_target", in_dispatch, {kApp, kWindow}, not_available, write_value),
+      row<DropTarget>("tab_drop_target", in_dispatch, {kApp, kWindow}, tab_drop_target_command,
+                      serialize_drop_target),
       // spelling and rich paste
       row<std::vector<SpellingIssues>>("spelling_check", task_blocking,
                                        {kApp, text_list("texts"), text_list("languages")}, spelling_check_command,

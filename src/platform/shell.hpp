@@ -42,6 +42,11 @@ struct WindowGeometry {
   double scale = 1.0;
 };
 
+struct ScreenPosition {
+  double x = 0;
+  double y = 0;
+};
+
 struct Monitor {
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -204,6 +209,18 @@ class Shell {
   virtual std::expected<NativeWindow, std::string> native_window(std::string_view label) const = 0;
   // The overlay windows of this window system; null where it has none.
   virtual OverlayWindows* overlay_windows() = 0;
+
+  // The pointer on the screen, physical pixels (any thread).
+  virtual std::expected<ScreenPosition, std::string> pointer_position() const = 0;
+  // The window of ours that is the topmost top-level window at a screen point, 0
+  // for another program's window or none; windows that ignore the pointer are
+  // looked through (main thread).
+  virtual std::expected<NativeWindow, std::string> window_at(std::int32_t x, std::int32_t y) = 0;
+  // Pointer input passes through the window to whatever lies beneath (main thread).
+  virtual ShellResult set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
+  // Moving or sizing the window with the keyboard, as a window menu's Move and Size do (main thread).
+  virtual ShellResult begin_keyboard_move(std::string_view label) = 0;
+  virtual ShellResult begin_keyboard_resize(std::string_view label) = 0;
 };
 
 }  // namespace quorvane::platform

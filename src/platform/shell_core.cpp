@@ -59,9 +59,11 @@ void CloseListeners::forget(std::string_view label) {
   if (auto it = labels_.find(label); it != labels_.end()) labels_.erase(it);
 }
 
-std::vector<std::string> ShellCore::scripts_for(std::string_view label) const {
+std::vector<std::string> ShellCore::scripts_for(std::string_view label,
+                                                const std::optional<std::string>& own_script) const {
   std::vector<std::string> scripts;
   if (setup_.window_script) scripts.push_back(setup_.window_script(label));
+  if (own_script) scripts.push_back(*own_script);
   scripts.insert(scripts.end(), setup_.page_scripts.begin(), setup_.page_scripts.end());
   return scripts;
 }

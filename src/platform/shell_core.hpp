@@ -76,8 +76,10 @@ class ShellCore {
 
   const ShellSetup& setup() const { return setup_; }
 
-  // The scripts a new window's page runs at its start, in order.
-  std::vector<std::string> scripts_for(std::string_view label) const;
+  // The scripts a new window's page runs at its start, in order; the window's
+  // own start-up script, if any, follows the plumbing.
+  std::vector<std::string> scripts_for(std::string_view label,
+                                       const std::optional<std::string>& own_script = std::nullopt) const;
 
   // Routes one invocation (the shell's own operations behind the gates, then
   // the commands); answers exactly once.

@@ -74,6 +74,8 @@ struct WindowConfig {
   std::optional<std::string> created_by_activity_name;
   std::optional<std::string> requested_by_scene_identifier;
   bool general_autofill_enabled = true;
+  // Not part of the configuration: a script run in the main frame before the page's own.
+  std::optional<std::string> initialization_script;
 };
 
 }  // namespace quorvane::platform

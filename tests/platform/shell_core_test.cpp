@@ -111,6 +111,8 @@ TEST(ShellCore, APageThatListensDecidesItsWindowsClose) {
 TEST(ShellCore, PagesStartWithTheirPlumbingThenTheGlobalScripts) {
   ShellCore core(open_setup());
   EXPECT_EQ(core.scripts_for("quorvane-2"), (std::vector<std::string>{"plumbing quorvane-2", "first", "second"}));
+  EXPECT_EQ(core.scripts_for("quorvane-2", "own"),
+            (std::vector<std::string>{"plumbing quorvane-2", "own", "first", "second"}));
   EXPECT_FALSE(core.serve("/index.html"));  // nothing set up to serve
 }
 

@@ -49,6 +49,18 @@ int FakeShell::pump() {
   }
 }
 
+bool FakeShell::pump_one() {
+  std::function<void()> job;
+  {
+    std::lock_guard lock(mutex_);
+    if (jobs_.empty()) return false;
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+  }
+  job();
+  return true;
+}
+
 std::vector<std::string> FakeShell::take_requests() {
   std::lock_guard lock(mutex_);
   return std::exchange(requests_, {});
@@ -447,6 +459,42 @@ platform::NativeWindow FakeShell::native_of(const std::string& label) const {
 std::size_t FakeShell::host_listeners(const std::string& label, const std::string& event) const {
   return listeners_.matching(label, event).size();
 }
+
+void FakeShell::set_pointer(std::expected<platform::ScreenPosition, std::string> position) {
+  std::lock_guard lock(mutex_);
+  pointer_ = std::move(position);
+}
+
+void FakeShell::set_window_at(platform::NativeWindow native) {
+  std::lock_guard lock(mutex_);
+  window_at_ = native;
+}
+
+void FakeShell::drop_jobs() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(jobs_);
+  }
+}
+
+std::expected<platform::ScreenPosition, std::string> FakeShell::pointer_position() const {
+  std::lock_guard lock(mutex_);
+  return pointer_;
+}
+
+std::expected<platform::NativeWindow, std::string> FakeShell::window_at(std::int32_t x, std::int32_t y) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(str_cat("window_at ", x, ",", y));
+  return window_at_;
+}
+
+ShellResult FakeShell::set_ignore_cursor_events(std::string_view l, bool ignore) {
+  return request(str_cat("ignore_cursor_events ", l, " ", ignore), l, [&](FakeWindow& w) { w.ignores_cursor = ignore; });
+}
+
+ShellResult FakeShell::begin_keyboard_move(std::string_view l) { return request(str_cat("keyboard_move ", l), l); }
+ShellResult FakeShell::begin_keyboard_resize(std::string_view l) { return request(str_cat("keyboard_resize ", l), l); }
 
 void FakeShell::register_plugin(platform::ShellPlugin plugin) { plugins_.push_back(std::move(plugin)); }
 

@@ -34,6 +34,7 @@ struct FakeWindow {
   bool minimized = false;
   bool maximized = false;
   bool decorations = true;
+  bool ignores_cursor = false;
   std::string title;
   std::optional<std::string> theme;
   platform::WindowGeometry geometry;
@@ -59,6 +60,8 @@ class FakeShell : public platform::Shell {
   void set_focused(std::optional<std::string> label);
   // Runs every job posted to the main thread so far (and those they post). Answers how many ran.
   int pump();
+  // Runs the oldest job posted to the main thread, if any. Answers whether one ran.
+  bool pump_one();
   std::vector<std::string> take_requests();
   std::vector<EmittedEvent> take_events();
   std::vector<EmittedEvent> events() const;
@@ -78,6 +81,12 @@ class FakeShell : public platform::Shell {
   ScriptedOverlayWindows& overlays() { return overlays_; }
   platform::NativeWindow native_of(const std::string& label) const;
   std::size_t host_listeners(const std::string& label, const std::string& event) const;
+  // The pointer from now on; an error text makes reading it fail.
+  void set_pointer(std::expected<platform::ScreenPosition, std::string> position);
+  // The top-level window of ours that window_at finds (0: another program's or none).
+  void set_window_at(platform::NativeWindow native);
+  // Jobs posted to the main thread so far are dropped without running.
+  void drop_jobs();
 
   // Sends a message as the page of `label` would ({"cmd", "payload"}) and
   // waits for its one answer, pumping the main thread meanwhile. Counts every
@@ -158,6 +167,11 @@ class FakeShell : public platform::Shell {
   std::expected<platform::WindowAbilities, std::string> window_abilities(std::string_view label) const override;
   std::expected<platform::NativeWindow, std::string> native_window(std::string_view label) const override;
   platform::OverlayWindows* overlay_windows() override { return &overlays_; }
+  std::expected<platform::ScreenPosition, std::string> pointer_position() const override;
+  std::expected<platform::NativeWindow, std::string> window_at(std::int32_t x, std::int32_t y) override;
+  platform::ShellResult set_ignore_cursor_events(std::string_view label, bool ignore) override;
+  platform::ShellResult begin_keyboard_move(std::string_view label) override;
+  platform::ShellResult begin_keyboard_resize(std::string_view label) override;
 
   std::optional<int> exit_code() const;
 
@@ -190,6 +204,8 @@ class FakeShell : public platform::Shell {
   std::map<std::string, std::string, std::less<>> failing_native_;
   platform::WindowListeners listeners_;
   ScriptedOverlayWindows overlays_;
+  std::expected<platform::ScreenPosition, std::string> pointer_{platform::ScreenPosition{}};
+  platform::NativeWindow window_at_ = 0;
 };
 
 }  // namespace quorvane::testing

@@ -72,6 +72,7 @@ class GtkShell final : public Shell {
 
   ~GtkShell() override {
     alive_->store(false);
+    if (pointer_display_) XCloseDisplay(pointer_display_);
     overlays_.destroy_all();
     for (auto& [label, window] : windows_) {
       g_signal_handlers_disconnect_by_data(window->widget, window.get());
@@ -162,10 +163,16 @@ class GtkShell final : public Shell {
     if (config.center) gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
     if (config.x && config.y) gtk_window_move(GTK_WINDOW(widget), static_cast<int>(*config.x), static_cast<int>(*config.y));
     if (core_.setup().icon) set_icon(GTK_WINDOW(widget), *core_.setup().icon);
+    if (!config.focusable) gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE);
+    if (config.transparent) {
+      if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+        gtk_widget_set_visual(widget, visual);
+      gtk_widget_set_app_paintable(widget, TRUE);
+    }
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     window->manager = manager;
-    for (const auto& script : core_.scripts_for(config.label)) add_script(manager, script);
+    for (const auto& script : core_.scripts_for(config.label, config.initialization_script)) add_script(manager, script);
     add_script(manager, drag_region_script());
     if (options_.automation) {
       // Lets an automated test see every policy violation from the first moment of the page.
@@ -187,6 +194,10 @@ class GtkShell final : public Shell {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+    if (config.transparent) {
+      GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(window->view, &clear);
+    }
     if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), window.get());
     g_signal_connect(view, "context-menu", G_CALLBACK(&GtkShell::on_context_menu), window.get());
@@ -428,12 +439,83 @@ class GtkShell final : public Shell {
 
   OverlayWindows* overlay_windows() override { return &overlays_; }
 
+  std::expected<ScreenPosition, std::string> pointer_position() const override {
+    // Asked from workers too: a connection of our own, one caller at a time, never GDK's.
+    std::lock_guard lock(pointer_mutex_);
+    if (!pointer_display_) pointer_display_ = XOpenDisplay(nullptr);
+    if (!pointer_display_) return std::unexpected(std::string("the pointer position cannot be read: no display"));
+    ::Window root = DefaultRootWindow(pointer_display_), root_back = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(pointer_display_, root, &root_back, &child, &x, &y, &wx, &wy, &mask))
+      return std::unexpected(std::string("the pointer is on another screen"));
+    return ScreenPosition{static_cast<double>(x), static_cast<double>(y)};
+  }
+
+  std::expected<NativeWindow, std::string> window_at(std::int32_t x, std::int32_t y) override {
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    if (!gdk_display || !GDK_IS_X11_DISPLAY(gdk_display)) return std::unexpected(std::string("no X11 display"));
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+    ::Window root = DefaultRootWindow(display);
+    gdk_x11_display_error_trap_push(gdk_display);
+    // Our windows by the child of the root that holds them (the window manager's frame).
+    std::map<::Window, Window*> ours;
+    for (auto& [label, w] : windows_)
+      if (::Window top = root_child(display, root, w->widget)) ours[top] = w.get();
+    NativeWindow found = 0;
+    ::Window root_back = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &root_back, &parent, &children, &count)) {
+      for (unsigned i = count; i-- > 0;) {  // top of the stack first
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.c_class == InputOnly)
+          continue;
+        if (x < a.x || y < a.y || x >= a.x + a.width + 2 * a.border_width || y >= a.y + a.height + 2 * a.border_width)
+          continue;
+        auto it = ours.find(children[i]);
+        if (it != ours.end() && it->second->ignores_pointer) continue;  // looked through, as the pointer goes
+        found = it == ours.end() ? 0 : it->second->native;
+        break;
+      }
+      if (children) XFree(children);
+    }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display);
+    return found;
+  }
+
+  ShellResult set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return with_window(label, [&](Window& w) {
+      gtk_widget_realize(w.widget);
+      w.ignores_pointer = ignore;
+      cairo_region_t* nothing = cairo_region_create();
+      gdk_window_input_shape_combine_region(gtk_widget_get_window(w.widget), ignore ? nothing : nullptr, 0, 0);
+      cairo_region_destroy(nothing);
+    });
+  }
+
+  ShellResult begin_keyboard_move(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer_device(w.widget), nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(w.widget), 0, x, y, GDK_CURRENT_TIME);
+    });
+  }
+
+  ShellResult begin_keyboard_resize(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer_device(w.widget), nullptr, &x, &y);
+      gtk_window_begin_resize_drag(GTK_WINDOW(w.widget), GDK_WINDOW_EDGE_SOUTH_EAST, 0, x, y, GDK_CURRENT_TIME);
+    });
+  }
+
  private:
   struct Window {
     GtkShell* shell = nullptr;
     std::string label;
     NativeWindow native = 0;
     bool edge_cursor = false;  // the pointer's shape is ours, over a resize edge
+    bool ignores_pointer = false;
     GtkWidget* widget = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* manager = nullptr;
@@ -699,6 +781,26 @@ class GtkShell final : public Shell {
     return TRUE;
   }
 
+  static GdkDevice* pointer_device(GtkWidget* widget) {
+    return gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  }
+
+  // The child of the root window that holds this window, once it is on the screen.
+  static ::Window root_child(Display* display, ::Window root, GtkWidget* widget) {
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return 0;
+    ::Window current = gdk_x11_window_get_xid(gdk_window);
+    for (int depth = 0; depth < 16; ++depth) {
+      ::Window root_back = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display, current, &root_back, &parent, &children, &count)) return 0;
+      if (children) XFree(children);
+      if (parent == root) return current;
+      current = parent;
+    }
+    return 0;
+  }
+
   GtkWidget* window_widget(NativeWindow native) {
     auto it = by_native_.find(native);
     return it == by_native_.end() ? nullptr : it->second->widget;
@@ -833,6 +935,8 @@ class GtkShell final : public Shell {
   std::vector<ShellPlugin> plugins_;
   WindowListeners listeners_;
   GtkOverlayWindows overlays_;
+  mutable std::mutex pointer_mutex_;
+  mutable Display* pointer_display_ = nullptr;
   std::function<bool(Invocation&)> command_handler_;
   std::function<void(const WindowEvent&)> window_event_handler_;
   std::function<ShellResult()> setup_;

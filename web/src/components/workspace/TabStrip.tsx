@@ -1,6 +1,7 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import type { Session, WindowSummary } from "../../host/types";
 import { Icon } from "../Icon";
+import { TitlebarIcon } from "../titlebar/TitlebarIcon";
 import { WindowControls } from "../titlebar/WindowControls";
 import { DocumentTab } from "./DocumentTab";
 import { useTabOverflow } from "./useTabOverflow";
@@ -43,6 +44,7 @@ export function TabStrip(props: TabStripProps) {
 
   return (
     <header className="quorvane-tabs" data-kesti-drag-region="">
+      <TitlebarIcon report={props.report} />
       {windows.length > 1 && number !== undefined && (
         <span
           className="window-number"
