@@ -135,7 +135,10 @@ class GtkShell final : public Shell {
     window->label = config.label;
     window->native = next_native_++;
 
-    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A frameless window that never takes the focus is kept out of the window manager's
+    // hands: no frame of its own that would catch the pointer, never activated.
+    bool unmanaged = !config.focusable && !config.decorations;
+    GtkWidget* widget = gtk_window_new(unmanaged ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     window->widget = widget;
     gtk_window_set_title(GTK_WINDOW(widget), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(widget), static_cast<int>(config.width), static_cast<int>(config.height));
@@ -390,8 +393,19 @@ class GtkShell final : public Shell {
     gtk_menu_attach_to_widget(GTK_MENU(menu), it->second->widget, nullptr);
     gtk_widget_show_all(menu);
     GdkRectangle rect{static_cast<int>(x), static_cast<int>(y), 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(GTK_WIDGET(it->second->view)), &rect,
-                           GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    GdkWindow* anchor = gtk_widget_get_window(GTK_WIDGET(it->second->view));
+    // Shown from a posted job, with no event of its own: without a trigger the menu takes
+    // no grab, so neither the keyboard nor a click elsewhere would reach it.
+    GdkEvent* trigger = gtk_get_current_event();
+    if (!trigger) {
+      trigger = gdk_event_new(GDK_BUTTON_PRESS);
+      trigger->button.window = GDK_WINDOW(g_object_ref(anchor));
+      trigger->button.time = GDK_CURRENT_TIME;
+      trigger->button.button = 1;
+      gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(anchor))));
+    }
+    gtk_menu_popup_at_rect(GTK_MENU(menu), anchor, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
     return {};
   }
 
@@ -485,10 +499,11 @@ class GtkShell final : public Shell {
 
   ShellResult set_ignore_cursor_events(std::string_view label, bool ignore) override {
     return with_window(label, [&](Window& w) {
-      gtk_widget_realize(w.widget);
       w.ignores_pointer = ignore;
+      // An empty input shape: the X server hands the pointer to whatever lies beneath. GTK keeps
+      // the widget's shape and applies it again whenever the window is realized.
       cairo_region_t* nothing = cairo_region_create();
-      gdk_window_input_shape_combine_region(gtk_widget_get_window(w.widget), ignore ? nothing : nullptr, 0, 0);
+      gtk_widget_input_shape_combine_region(w.widget, ignore ? nothing : nullptr);
       cairo_region_destroy(nothing);
     });
   }
