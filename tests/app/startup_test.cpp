@@ -348,7 +348,7 @@ TEST_F(StartupTest, DestroyingThePreviewOwnerStopsThePreviewAndNoOtherWindowDoes
   auto state = std::make_shared<TabPreviewState>();
   t.app.state.manage(state);
   auto running = std::make_shared<std::atomic<bool>>(true);
-  (void)state->with([&](std::optional<TabPreview>& p) { p = TabPreview{"quorvane-2", running}; });
+  (void)state->with([&](std::optional<TabPreview>& p) { p = TabPreview{"quorvane-2", running, t.shell.native_of("quorvane-tab-preview")}; });
 
   ASSERT_TRUE(t.shell.destroy("main"));
   EXPECT_TRUE(running->load());

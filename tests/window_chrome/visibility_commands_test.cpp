@@ -18,7 +18,7 @@ struct PreviewedHost : HubHost {
   PreviewedHost() {
     shell.add_window("quorvane-2");
     shell.add_window(kTabPreviewLabel);
-    (void)app.state.get<TabPreviewState>()->with([&](std::optional<TabPreview>& p) { p = TabPreview{"main", running}; });
+    (void)app.state.get<TabPreviewState>()->with([&](std::optional<TabPreview>& p) { p = TabPreview{"main", running, shell.native_of(kTabPreviewLabel)}; });
     shell.take_requests();
   }
   bool preview_running() const { return running->load() && shell.has_window(kTabPreviewLabel); }
