@@ -61,14 +61,14 @@ TEST_F(Menu, ADismissedMenuPostsNothingAndClosesTheRealCloseWay) {
   EXPECT_TRUE(host.invoke("main", "show_system_menu").answer.ok);
   host.shell.pump();
   EXPECT_EQ(host.shell.take_requests(), (Strings{"popup_menu main 7 items at 30,10"}));
-  host.shell.script_menu_choice(std::to_string(kScClose));
-  EXPECT_TRUE(host.invoke("main", "show_system_menu").answer.ok);
-  host.shell.pump();
-  EXPECT_EQ(host.shell.take_requests().back(), "close main");
   host.shell.script_menu_choice(std::to_string(kScMove));
-  EXPECT_TRUE(host.invoke("main", "show_system_menu").answer.ok);
+  ASSERT_TRUE(host.invoke("main", "show_system_menu").answer.ok);
   host.shell.pump();
   EXPECT_EQ(host.shell.take_requests().back(), "keyboard_move main");
+  host.shell.script_menu_choice(std::to_string(kScClose));
+  ASSERT_TRUE(host.invoke("main", "show_system_menu").answer.ok);
+  host.shell.pump();
+  EXPECT_EQ(host.shell.take_requests().back(), "close main");
 }
 
 TEST_F(Menu, FailuresCarryTheirTexts) {
