@@ -81,9 +81,14 @@ TEST_F(Preview, StartBuildsAClickThroughWindowBesideThePointer) {
   auto started = start("main");
   ASSERT_TRUE(started.answer.ok) << started.answer.error;
   EXPECT_EQ(started.answer.value, nullptr);
-  EXPECT_EQ(host.shell.take_requests(),
+  // The follower may already have moved it once more, to the same place.
+  auto requests = host.shell.take_requests();
+  ASSERT_GE(requests.size(), 4u);
+  EXPECT_EQ(Strings(requests.begin(), requests.begin() + 4),
             (Strings{"create quorvane-tab-preview", "ignore_cursor_events quorvane-tab-preview 1",
                      "set_position quorvane-tab-preview 114,218", "show quorvane-tab-preview"}));
+  for (auto it = requests.begin() + 4; it != requests.end(); ++it)
+    EXPECT_EQ(*it, "set_position quorvane-tab-preview 114,218");
   auto window = host.shell.window(kTabPreviewLabel);
   ASSERT_TRUE(window);
   const auto& config = window->config;
