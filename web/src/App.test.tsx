@@ -9,7 +9,7 @@ import { buttonNamed, cleanup, click, pressKey, render, settle } from "./testing
 import { printed } from "./workspace/testing/fakeDocumentEditor";
 import { RESTORE_FAILED } from "./workspace/Workspace";
 
-vi.mock("./components/editor/DocumentEditor", () => import("./workspace/testing/fakeDocumentEditor"));
+vi.mock("./components/document/DocumentEditor", () => import("./workspace/testing/fakeDocumentEditor"));
 
 installDialogPolyfill();
 

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import type { Appearance } from "../../appearance/normalizeAppearance";
 import type { Workspace, WorkspaceState } from "../../workspace/Workspace";
-import { DocumentEditor } from "../editor/DocumentEditor";
+import { DocumentEditor } from "../document/DocumentEditor";
 
 export interface DocumentPanelsProps {
   workspace: Workspace;

@@ -1,7 +1,7 @@
 // Stands in for the editor in workspace tests: registers a handle whose text the test
 // sets through `typedText`, and shows the File menu it is given.
 import { useEffect, useRef } from "react";
-import type { DocumentEditorProps } from "../../components/editor/DocumentEditor";
+import type { DocumentEditorProps } from "../../components/document/DocumentEditor";
 
 export const typedText = new Map<string, string>();
 export const printed: { title: string; options: unknown }[] = [];

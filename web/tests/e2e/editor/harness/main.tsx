@@ -4,7 +4,7 @@ import {
   normalizeAppearance,
   type Appearance,
 } from "../../../../src/appearance/normalizeAppearance";
-import { DocumentEditor } from "../../../../src/components/editor/DocumentEditor";
+import { DocumentEditor } from "../../../../src/components/document/DocumentEditor";
 import type { EditorHandle } from "../../../../src/editor/EditorHandle";
 import { DEFAULT_SEARCH_OPTIONS } from "../../../../src/editor/search/searchOptions";
 import type { Document } from "../../../../src/host/types";

@@ -19,10 +19,10 @@ import {
   type FormattingState,
 } from "../../editor/formattingState";
 import type { SearchOptions } from "../../editor/search/searchOptions";
-import { useGoToLine } from "../../editor/lines/useGoToLine";
+import { useGoToLine } from "../tools/useGoToLine";
 import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
-import { useSearchPane } from "../../editor/search/useSearchPane";
+import { useSearchPane } from "../tools/useSearchPane";
 import { useSpelling, type Spelling } from "../../editor/spelling/useSpelling";
 import { TITLE_WORDS, tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
-import type { SearchPanelProps } from "../../components/tools/SearchPanel";
+import type { SearchPanelProps } from "./SearchPanel";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
-import { selectionText } from "../textBlocks";
-import { findStep, replaceAllMatches, replaceMatch } from "./searchCommands";
-import { withoutCodeBlockFocus } from "../nodeViews/codeBlockSearch";
-import { refreshSearch, searchHighlight } from "./searchHighlight";
-import type { SearchOptions } from "./searchOptions";
+import { selectionText } from "../../editor/textBlocks";
+import { findStep, replaceAllMatches, replaceMatch } from "../../editor/search/searchCommands";
+import { withoutCodeBlockFocus } from "../../editor/nodeViews/codeBlockSearch";
+import { refreshSearch, searchHighlight } from "../../editor/search/searchHighlight";
+import type { SearchOptions } from "../../editor/search/searchOptions";
 
 export interface SearchPaneInput {
   /** The editor's view once it exists. */

@@ -1,11 +1,11 @@
-import "../testing/domShims";
+import "../../editor/testing/domShims";
 import { EditorView } from "@milkdown/kit/prose/view";
 import { act, useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { SearchPanel } from "../../components/tools/SearchPanel";
-import { stateFor } from "../fixtures/markdownFixture";
-import { byName, click, press, render, typeInto, type Rendered } from "../fixtures/render";
-import { DEFAULT_SEARCH_OPTIONS } from "./searchOptions";
+import { SearchPanel } from "./SearchPanel";
+import { stateFor } from "../../editor/fixtures/markdownFixture";
+import { byName, click, press, render, typeInto, type Rendered } from "../../editor/fixtures/render";
+import { DEFAULT_SEARCH_OPTIONS } from "../../editor/search/searchOptions";
 import { useSearchPane, type SearchPane } from "./useSearchPane";
 
 let rendered: Rendered | undefined;

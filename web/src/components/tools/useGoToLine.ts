@@ -1,7 +1,7 @@
 import { useCallback, useState } from "react";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
-import { goToLine, goToLineValue, type GoToLineValue } from "./goToLine";
+import { goToLine, goToLineValue, type GoToLineValue } from "../../editor/lines/goToLine";
 
 export interface GoToLine {
   /** The dialog's value while it is open, else null. */
