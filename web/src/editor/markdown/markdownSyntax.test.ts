@@ -24,10 +24,20 @@ describe("rewritten blocks", () => {
     ["a rule that opens a list item", "- ***\n- b\n", "* ---\n* b\n"],
     ["a link without text", "See [](./target.md) and [](<> \"t\").\n", "See [](./target.md) and [](<> \"t\").\n"],
     ["a link over emphasis", "[*foo* bar][x]\n\n[x]: /url\n", "[*foo* bar](/url)\n"],
+    ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
+    ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],
+    ["no-break spaces at the edges of lines", "# &nbsp;a&nbsp;\n\n- &nbsp;b\n", "# &#xA0;a&#xA0;\n\n* &#xA0;b\n"],
   ])("%s", (_name, text, written) => {
     const doc = tools.parse(text);
     expect(tools.serializeWhole(doc)).toBe(written);
     expect(tools.parse(written).eq(doc)).toBe(true);
+  });
+
+  it("blanks typed before a line feed do not become a hard break", async () => {
+    const typed = await openFixture("a‸\nb\n");
+    typed.session.view.dispatch(typed.session.view.state.tr.insertText("  "));
+    expect(typed.session.getMarkdown()).toBe("a &#x20;\nb\n");
+    await closeFixture(typed);
   });
 
   it("front matter is a block of plain text of its own", () => {

@@ -1,10 +1,11 @@
 // What this editor adds to the package's Markdown: front matter, links without text,
-// and serialiser handlers that write what reads back as the same content.
+// nested emphasis, and serialiser handlers that write what reads back as the same content.
 
 import { remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
 import { linkSchema } from "@milkdown/kit/preset/commonmark";
 import { emptyLinkNode } from "./emptyLink";
 import { frontMatterHandlers, frontMatterNode } from "./frontMatter";
+import { nestedMarkHandlers, nestedMarkSchemas, withOrderedMarks } from "./nestedMarks";
 import { serializerMends } from "./serializerMends";
 
 // Marks open in priority order, lowest outermost. A link opened inside emphasis would be
@@ -18,6 +19,7 @@ export function useMarkdownSyntax(editor: Editor): void {
       handlers: {
         ...previous.handlers,
         ...serializerMends,
+        ...nestedMarkHandlers,
         ...frontMatterHandlers,
       },
     }));
@@ -25,9 +27,10 @@ export function useMarkdownSyntax(editor: Editor): void {
   editor
     .use(frontMatterNode)
     .use(emptyLinkNode)
+    .use(nestedMarkSchemas.flat())
     .use(
       linkSchema.extendSchema((previous) => (ctx) => ({
-        ...previous(ctx),
+        ...withOrderedMarks(previous(ctx)),
         priority: LINK_PRIORITY,
       })),
     );

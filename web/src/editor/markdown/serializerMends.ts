@@ -48,23 +48,54 @@ export const serializerMends: Partial<Handlers> = {
   // The package's handler writes text that ends in white space unescaped, which
   // turns "&lt;script&gt;" into a tag. Here only the trailing blanks stay as they are
   // (escaping would spell them as references).
-  text: (node: Text, _parent, state, info) => {
+  text: (node: Text, parent, state, info) => {
     const { value } = node;
-    const trailing = /[ \t\n]*$/.exec(value)![0];
-    const head = value.slice(0, value.length - trailing.length);
-    if (!head) {
-      // Blanks that open a line would be taken as indentation.
-      const opensLine = /[\r\n]$/.test(info.before) && /^[ \t]/.test(value);
-      return opensLine
-        ? `&#x${value.charCodeAt(0).toString(16).toUpperCase()};${value.slice(1)}`
-        : value;
-    }
-    return (
-      state.safe(head, {
+    const lineStart = LINE_END.test(info.before);
+    // A first character that reading would strip or take as indentation.
+    const first = value.charAt(0);
+    const stripped =
+      first !== "\n" &&
+      ((/^[ \t]$/.test(first) && lineStart) ||
+        (OTHER_BLANK.test(first) && (lineStart || /\s$/.test(info.before))));
+    let out = stripped ? reference(first) : "";
+    const rest = stripped ? value.slice(1) : value;
+    const trailing = /[ \t\n]*$/.exec(rest)![0];
+    const head = rest.slice(0, rest.length - trailing.length);
+    if (head) {
+      out += state.safe(head, {
         ...info,
+        before: out ? ";" : info.before,
         after: trailing ? trailing[0]! : info.after,
         encode: [],
-      }) + trailing
-    );
+      });
+      // A no-break space that ends a line.
+      const end = /[^\S \t\r\n]$/u.exec(out);
+      if (end && /^[\r\n]?$/.test(trailing.charAt(0) || info.after.charAt(0)))
+        out = out.slice(0, -end[0].length) + reference(end[0]);
+    }
+    const last = parent?.children.at(-1) === node;
+    for (let i = 0; i < trailing.length; i++) {
+      const character = trailing[i]!;
+      const previous = (out || info.before).slice(-1);
+      const next = trailing.charAt(i + 1) || (last ? "" : info.after.charAt(0));
+      if (character === "\n") {
+        // A line feed the text holds (read from "&#10;") that would make a blank line
+        // and end the paragraph.
+        out += LINE_END.test(previous) ? "&#10;" : "\n";
+      } else if (/^[\r\n]$/.test(next) && /[ \t]$/.test(previous)) {
+        // Two blanks and a line feed would read as a hard break.
+        out += reference(character);
+      } else {
+        out += character;
+      }
+    }
+    return out;
   },
 };
+
+const LINE_END = /[\r\n]$/;
+// White space other than blanks and line feeds, which some readers trim at the edges of
+// a line although CommonMark keeps it (a leading no-break space).
+const OTHER_BLANK = /^[^\S \t\r\n]$/u;
+const reference = (character: string) =>
+  `&#x${character.codePointAt(0)!.toString(16).toUpperCase()};`;

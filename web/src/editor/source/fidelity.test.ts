@@ -27,22 +27,9 @@ const html = (markdown: string) => renderer.render(reader.parse(markdown));
 // Examples whose meaning the serialiser alone does not keep, when a block is rewritten
 // after an edit. An unedited block is written as it was read and keeps all of them.
 const REWRITE_EXCEPTIONS: [string, number[]][] = [
-  [
-    // The editor holds one mark of each kind, so emphasis inside emphasis of the same
-    // kind merges with it; marks that start together are nested in a fixed order, so
-    // the one that goes on is closed and opened again where the other ends.
-    "emphasis in emphasis",
-    [369, 373, 389, 407, 408, 409, 417, 418, 419, 425, 426, 427, 430, 432, 461, 463, 464, 465, 466, 468],
-  ],
   // The editor reads GFM, which makes links of bare addresses; the reference renderer
   // reads CommonMark only.
   ["GFM address links", [602, 606, 608, 611, 612]],
-  // The editor turns every line feed inside a paragraph into a line break, also one
-  // written as "&#10;", and writes it back as a line feed.
-  ["line feed reference", [39]],
-  // A no-break space that opens a paragraph is written as the character, which the
-  // reference renderer trims (CommonMark trims only blanks and tabs).
-  ["leading no-break space", [25]],
   // The parser resolves references and drops their definitions; the blank line that a
   // definition inside an item left made the list loose.
   ["definition inside a list item", [317]],
