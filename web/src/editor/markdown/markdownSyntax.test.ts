@@ -24,6 +24,7 @@ describe("rewritten blocks", () => {
     ["a rule that opens a list item", "- ***\n- b\n", "* ---\n* b\n"],
     ["a link without text", "See [](./target.md) and [](<> \"t\").\n", "See [](./target.md) and [](<> \"t\").\n"],
     ["a link over emphasis", "[*foo* bar][x]\n\n[x]: /url\n", "[*foo* bar](/url)\n"],
+    ["bare addresses", "See https://example.com, www.example.com and a@b.example.com.\n", "See https://example.com, www.example.com and a@b.example.com.\n"],
     ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
     ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],
     ["no-break spaces at the edges of lines", "# &nbsp;a&nbsp;\n\n- &nbsp;b\n", "# &#xA0;a&#xA0;\n\n* &#xA0;b\n"],
@@ -38,6 +39,24 @@ describe("rewritten blocks", () => {
     typed.session.view.dispatch(typed.session.view.state.tr.insertText("  "));
     expect(typed.session.getMarkdown()).toBe("a &#x20;\nb\n");
     await closeFixture(typed);
+  });
+
+  // A bare address that an edit changed, or that plain text after it would lengthen.
+  it.each([
+    ["https://example.com and more\n", "exa", "X", "[https://exaXmple.com](https://example.com) and more\n"],
+    ["https://example.com and more\n", ".com", ".org", "<https://example.com>.org and more\n"],
+    ["https://example.com and more\n", ".com", ",", "https://example.com, and more\n"],
+  ])("%j with %j followed by %j", async (markdown, after, typed, written) => {
+    const edited = await openFixture(markdown);
+    const { state } = edited.session.view;
+    const at = 1 + state.doc.textContent.indexOf(after) + after.length;
+    // Inside the address the typed text takes the link's mark; after it, none.
+    const inside = after === "exa";
+    edited.session.view.dispatch(
+      inside ? state.tr.insertText(typed, at) : state.tr.insert(at, state.schema.text(typed)),
+    );
+    expect(edited.session.getMarkdown()).toBe(written);
+    await closeFixture(edited);
   });
 
   it("front matter is a block of plain text of its own", () => {

@@ -1,9 +1,10 @@
 // What this editor adds to the package's Markdown: front matter, links without text,
 // nested emphasis, and serialiser handlers that write what reads back as the same content.
 
-import { remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
+import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
 import { linkSchema } from "@milkdown/kit/preset/commonmark";
 import { emptyLinkNode } from "./emptyLink";
+import { bareLinkHandler, withBareLinks } from "./literalLinks";
 import { frontMatterHandlers, frontMatterNode } from "./frontMatter";
 import { nestedMarkHandlers, nestedMarkSchemas, withOrderedMarks } from "./nestedMarks";
 import { serializerMends } from "./serializerMends";
@@ -20,6 +21,7 @@ export function useMarkdownSyntax(editor: Editor): void {
         ...previous.handlers,
         ...serializerMends,
         ...nestedMarkHandlers,
+        link: bareLinkHandler(() => (text) => ctx.get(remarkCtx).parse(text)),
         ...frontMatterHandlers,
       },
     }));
@@ -30,7 +32,7 @@ export function useMarkdownSyntax(editor: Editor): void {
     .use(nestedMarkSchemas.flat())
     .use(
       linkSchema.extendSchema((previous) => (ctx) => ({
-        ...withOrderedMarks(previous(ctx)),
+        ...withOrderedMarks(withBareLinks(previous(ctx))),
         priority: LINK_PRIORITY,
       })),
     );

@@ -27,9 +27,6 @@ const html = (markdown: string) => renderer.render(reader.parse(markdown));
 // Examples whose meaning the serialiser alone does not keep, when a block is rewritten
 // after an edit. An unedited block is written as it was read and keeps all of them.
 const REWRITE_EXCEPTIONS: [string, number[]][] = [
-  // The editor reads GFM, which makes links of bare addresses; the reference renderer
-  // reads CommonMark only.
-  ["GFM address links", [602, 606, 608, 611, 612]],
   // The parser resolves references and drops their definitions; the blank line that a
   // definition inside an item left made the list loose.
   ["definition inside a list item", [317]],
