@@ -24,6 +24,8 @@ describe("rewritten blocks", () => {
     ["a rule that opens a list item", "- ***\n- b\n", "* ---\n* b\n"],
     ["a link without text", "See [](./target.md) and [](<> \"t\").\n", "See [](./target.md) and [](<> \"t\").\n"],
     ["a link over emphasis", "[*foo* bar][x]\n\n[x]: /url\n", "[*foo* bar](/url)\n"],
+    ["a definition inside a quote", "> [Ref]: /u \"t\"\n> [ref]\n", "> [Ref]: /u \"t\"\n>\n> [ref](/u \"t\")\n"],
+    ["a definition inside a list item", "- a\n\n  [r]: <b c>\n- [r]\n", "* a\n\n  [r]: <b c>\n* [r](<b c>)\n"],
     ["bare addresses", "See https://example.com, www.example.com and a@b.example.com.\n", "See https://example.com, www.example.com and a@b.example.com.\n"],
     ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
     ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],

@@ -1,9 +1,10 @@
 // What this editor adds to the package's Markdown: front matter, links without text,
-// nested emphasis, and serialiser handlers that write what reads back as the same content.
+// nested emphasis, definitions inside containers, and serialiser handlers that write what reads back as the same content.
 
 import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
 import { linkSchema } from "@milkdown/kit/preset/commonmark";
 import { emptyLinkNode } from "./emptyLink";
+import { definitionNode } from "./nestedDefinitions";
 import { bareLinkHandler, withBareLinks } from "./literalLinks";
 import { frontMatterHandlers, frontMatterNode } from "./frontMatter";
 import { nestedMarkHandlers, nestedMarkSchemas, withOrderedMarks } from "./nestedMarks";
@@ -29,6 +30,7 @@ export function useMarkdownSyntax(editor: Editor): void {
   editor
     .use(frontMatterNode)
     .use(emptyLinkNode)
+    .use(definitionNode)
     .use(nestedMarkSchemas.flat())
     .use(
       linkSchema.extendSchema((previous) => (ctx) => ({

@@ -24,14 +24,6 @@ const reader = new Parser();
 const renderer = new HtmlRenderer();
 const html = (markdown: string) => renderer.render(reader.parse(markdown));
 
-// Examples whose meaning the serialiser alone does not keep, when a block is rewritten
-// after an edit. An unedited block is written as it was read and keeps all of them.
-const REWRITE_EXCEPTIONS: [string, number[]][] = [
-  // The parser resolves references and drops their definitions; the blank line that a
-  // definition inside an item left made the list loose.
-  ["definition inside a list item", [317]],
-];
-
 let fixture: Fixture | undefined;
 let tools: MarkdownTools;
 let toolFixture: Fixture;
@@ -53,12 +45,12 @@ describe("the CommonMark examples", () => {
     expect(changed).toEqual([]);
   }, 60_000);
 
-  it("keep their meaning through the serialiser, except the listed ones", () => {
+  // As when a block is rewritten after an edit: an unedited block is written as read.
+  it("keep their meaning through the serialiser alone", () => {
     const lost = examples
       .filter(({ markdown }) => html(tools.serializeWhole(tools.parse(markdown))) !== html(markdown))
       .map(({ number }) => number);
-    const listed = REWRITE_EXCEPTIONS.flatMap(([, numbers]) => numbers).sort((a, b) => a - b);
-    expect(lost).toEqual(listed);
+    expect(lost).toEqual([]);
   }, 60_000);
 });
 

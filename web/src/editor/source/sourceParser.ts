@@ -7,6 +7,7 @@ import {
   type MarkdownNode,
   type RemarkParser,
 } from "@milkdown/kit/transformer";
+import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { FRONT_MATTER } from "./frontMatterText";
 
@@ -43,7 +44,9 @@ export function sourceParser(
     const front = frontMatter(text);
     const base = front?.position?.end.offset ?? 0;
     const body = text.slice(base);
-    const tree = remark.runSync(remark.parse(body), body) as MarkdownNode;
+    const parsed = remark.parse(body);
+    keepNestedDefinitions(parsed);
+    const tree = remark.runSync(parsed, body) as MarkdownNode;
     const state = new ParserState(schema);
     // What the document node's own runner does, one child at a time.
     state.openNode(schema.topNodeType);
