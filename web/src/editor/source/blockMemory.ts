@@ -472,11 +472,19 @@ function mayBeOpen(block: SourceBlock): boolean {
 /** The ranges of the new document that `tr` replaced, merged and in order. */
 function changedRanges(tr: Transaction): [number, number][] {
   let ranges: [number, number][] = [];
-  for (const map of tr.mapping.maps) {
+  tr.mapping.maps.forEach((map, index) => {
     ranges = ranges.map(([from, to]) => [map.map(from, -1), map.map(to, 1)]);
+    let moved = false;
     map.forEach((_oldStart, _oldEnd, newStart, newEnd) => {
       ranges.push([newStart, newEnd]);
+      moved = true;
     });
-  }
+    // Mark and attribute steps move no positions but still rebuild the blocks they touch.
+    const step = tr.steps[index] as { from?: unknown; to?: unknown; pos?: unknown } | undefined;
+    if (moved) return;
+    if (typeof step?.from === "number" && typeof step.to === "number")
+      ranges.push([step.from, step.to]);
+    else if (typeof step?.pos === "number") ranges.push([step.pos, step.pos + 1]);
+  });
   return ranges.sort((x, y) => x[0] - y[0]);
 }

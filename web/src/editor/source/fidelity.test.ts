@@ -76,8 +76,13 @@ function blockLines(fixture: Fixture, text: string, index: number): [number, num
   return [first, first + origin.text.split("\n").length];
 }
 
-/** Replaces the first word of six letters or more in a top-level block of `type`. */
-function editOneWord(fixture: Fixture, type: string): number | null {
+type Edit = "replace" | "italic";
+
+/**
+ * Replaces the first word of six letters or more in a top-level block of `type`, or
+ * makes it italic (a formatting step, which moves no positions).
+ */
+function editOneWord(fixture: Fixture, type: string, edit: Edit): number | null {
   const { view } = fixture.session;
   let found: { index: number; from: number; to: number } | null = null;
   view.state.doc.forEach((block, offset, index) => {
@@ -93,7 +98,12 @@ function editOneWord(fixture: Fixture, type: string): number | null {
   });
   if (found === null) return null;
   const { index, from, to } = found;
-  view.dispatch(view.state.tr.insertText("changed", from, to));
+  const { tr, schema } = view.state;
+  view.dispatch(
+    edit === "replace"
+      ? tr.insertText("changed", from, to)
+      : tr.addMark(from, to, schema.marks["emphasis"]!.create()),
+  );
   return index;
 }
 
@@ -109,14 +119,17 @@ describe("real-world files", () => {
     expect(tools.parse(tools.serializeWhole(doc)).eq(doc)).toBe(true);
   });
 
-  it.each(samples)("%s: a one-word edit changes only the lines of its block", async (_name, text) => {
+  const edits = samples.flatMap(([name, text]) =>
+    (["replace", "italic"] as const).map((edit) => [name, edit, text] as const),
+  );
+  it.each(edits)("%s: a one-word edit (%s) changes only the lines of its block", async (_name, edit, text) => {
     const edited: string[] = [];
     for (const type of ["paragraph", "bullet_list", "ordered_list", "table", "blockquote"]) {
       fixture = await openFixture(text);
-      const index = editOneWord(fixture, type);
+      const index = editOneWord(fixture, type, edit);
       if (index !== null) {
         const written = fixture.session.getMarkdown();
-        expect(written).toContain("changed");
+        expect(written).not.toBe(text);
         const [from, to] = changedLines(text, written);
         const [first, end] = blockLines(fixture, text, index);
         expect([from, to, type]).toEqual([Math.max(from, first), Math.min(to, end), type]);
