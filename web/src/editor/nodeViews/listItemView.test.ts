@@ -29,10 +29,10 @@ describe("list items", () => {
     fixture = await openFixture("- [ ] task\n- plain\n");
     const boxes = fixture.root.querySelectorAll<HTMLElement>(".label-wrapper");
     boxes[0]!.dispatchEvent(new Event("pointerdown", { bubbles: true, cancelable: true }));
-    expect(fixture.session.getMarkdown()).toBe("* [x] task\n* plain\n");
+    expect(fixture.session.getMarkdown()).toBe("- [x] task\n- plain\n");
     // A press on a plain bullet changes nothing.
     boxes[1]!.dispatchEvent(new Event("pointerdown", { bubbles: true, cancelable: true }));
-    expect(fixture.session.getMarkdown()).toBe("* [x] task\n* plain\n");
+    expect(fixture.session.getMarkdown()).toBe("- [x] task\n- plain\n");
     expect(labels(fixture.root)[0]).toEqual(["checked", true]);
     fixture.session.run("undo");
     expect(labels(fixture.root)[0]).toEqual(["unchecked", true]);
