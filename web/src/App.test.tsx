@@ -251,3 +251,114 @@ describe("the workspace page", () => {
     expect(document.querySelector("dialog[open]")).toBeNull();
   });
 });
+
+describe("dragging tabs", () => {
+  const tab = (root: HTMLElement, id: string) => root.querySelector<HTMLElement>(`.document-tab[data-tab-id="${id}"]`)!;
+  const order = (root: HTMLElement) => [...root.querySelectorAll<HTMLElement>(".document-tab")].map((t) => t.dataset.tabId);
+  const pointer = (target: EventTarget, type: string, x: number, y: number) =>
+    target.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, clientX: x, clientY: y }));
+
+  it("marks the dragged tab, swallows the click that ends the drag and reorders on the own title bar", async () => {
+    const root = await start({
+      tab_drop_target: () => ({ target: "main", x: 5000, titleBar: true, outside: false, screenX: 0, screenY: 0 }),
+    });
+    const draft = tab(root, "draft");
+    const plan = tab(root, "plan");
+    await act(async () => {
+      pointer(plan.querySelector('[role="tab"]')!, "pointerdown", 10, 10);
+      pointer(window, "pointermove", 20, 10);
+    });
+    expect(plan.className).toBe("document-tab active dragging");
+    expect(root.querySelector(".tab-insertion-marker")).not.toBeNull();
+    await act(async () => {
+      pointer(window, "pointerup", 20, 10);
+      // The click that the release makes lands on the tab's own buttons.
+      draft.querySelector<HTMLButtonElement>('[role="tab"]')!.click();
+      draft.querySelector<HTMLButtonElement>(".close-tab")!.click();
+    });
+    await settle();
+    expect(order(root)).toEqual(["draft", "plan"]);
+    expect(tab(root, "plan").className).toBe("document-tab active");
+    expect(root.querySelector(".tab-insertion-marker")).toBeNull();
+    expect(document.querySelector("dialog[open]")).toBeNull();
+    expect(commands("start_tab_preview")).toEqual([{ title: "plan.md", dark: false }]);
+    expect(commands("stop_tab_preview")).toHaveLength(1);
+    // The next click is a click again.
+    await click(draft.querySelector<HTMLButtonElement>('[role="tab"]')!);
+    expect(tab(root, "draft").className).toBe("document-tab active");
+  });
+
+  it("a press on the close button starts no drag", async () => {
+    const root = await start();
+    await act(async () => {
+      pointer(tab(root, "plan").querySelector(".close-tab")!, "pointerdown", 10, 10);
+      pointer(window, "pointermove", 40, 10);
+      pointer(window, "pointerup", 40, 10);
+    });
+    expect(commands("start_tab_preview")).toEqual([]);
+  });
+
+  describe("without the host", () => {
+    function dragEvent(type: string, data: Map<string, string>, init: MouseEventInit = {}) {
+      const event = new MouseEvent(type, { bubbles: true, cancelable: true, ...init });
+      const transfer = {
+        types: [...data.keys()],
+        effectAllowed: "",
+        dropEffect: "none",
+        setData: (kind: string, value: string) => data.set(kind, value),
+        getData: (kind: string) => data.get(kind) ?? "",
+        setDragImage: (image: Element, x: number, y: number) => data.set("image", `${image.className}|${image.textContent}|${x},${y}`),
+      };
+      Object.defineProperty(event, "dataTransfer", { value: transfer });
+      return event;
+    }
+
+    async function preview(): Promise<HTMLElement> {
+      setShellHost(null);
+      const root = await render(<App />);
+      await settle();
+      await click(buttonNamed(root, "New tab"));
+      return root;
+    }
+
+    it("drags within the strip: data, image, dragging mark and the reorder", async () => {
+      const root = await preview();
+      const [first, second] = order(root) as [string, string];
+      const data = new Map<string, string>();
+      const dragged = tab(root, first);
+      expect(dragged.draggable).toBe(true);
+      await act(async () => void dragged.dispatchEvent(dragEvent("dragstart", data)));
+      expect(JSON.parse(data.get("application/x-quorvane-tab")!)).toEqual({ window: "preview", id: first });
+      expect(data.get("image")).toBe("tab-drag-image|Untitled|18,16");
+      expect(dragged.classList.contains("dragging")).toBe(true);
+
+      const over = dragEvent("dragover", data, { clientX: 5000 });
+      await act(async () => void tab(root, second).dispatchEvent(over));
+      expect(over.defaultPrevented).toBe(true);
+      expect(root.querySelector(".tab-insertion-marker")).not.toBeNull();
+      await act(async () => void tab(root, second).dispatchEvent(dragEvent("drop", data, { clientX: 5000 })));
+      await act(async () => void dragged.dispatchEvent(dragEvent("dragend", data, { clientX: 100, clientY: 10 })));
+      expect(order(root)).toEqual([second, first]);
+      expect(root.querySelector(".dragging, .tab-insertion-marker")).toBeNull();
+      expect(root.querySelector('[role="alert"]')).toBeNull();
+    });
+
+    it("refuses drags that are not tabs, and says where tabs can leave the window", async () => {
+      const root = await preview();
+      const before = order(root);
+      const foreign = new Map([["text/plain", "hello"]]);
+      const over = dragEvent("dragover", foreign, { clientX: 5000 });
+      await act(async () => void tab(root, before[1]!).dispatchEvent(over));
+      expect(over.defaultPrevented).toBe(false);
+
+      const data = new Map<string, string>();
+      const dragged = tab(root, before[0]!);
+      await act(async () => void dragged.dispatchEvent(dragEvent("dragstart", data)));
+      await act(async () => void dragged.dispatchEvent(dragEvent("dragend", data, { clientX: -40, clientY: 300 })));
+      expect(order(root)).toEqual(before);
+      expect(root.querySelector('[role="alert"] span')?.textContent).toBe(
+        "Moving tabs between windows is available in the Windows desktop app.",
+      );
+    });
+  });
+});

@@ -62,6 +62,10 @@ export function App() {
         canAddTab={state.ready && !state.busy}
         activate={(id) => workspace.activate(id)}
         newTab={actions.newTab}
+        blocked={state.busy || state.closing}
+        reorder={(id, before) => workspace.reorderTab(id, before)}
+        moveToNewWindow={(id, position) => void flows.moveTabs(id, null, null, position)}
+        hideMenu={closeMenu}
         report={report}
         navigator={
           <TabNavigator

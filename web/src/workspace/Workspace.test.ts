@@ -3,6 +3,7 @@ import type { EditorHandle } from "../editor/EditorHandle";
 import { FakeShellHost } from "../host/fakeShellHost";
 import { setShellHost } from "../host/shell";
 import type { Document, Session } from "../host/types";
+import { isModified } from "../host/documents";
 import {
   CHECKPOINT_FAILED,
   CHECKPOINT_FAILED_END,
@@ -358,9 +359,18 @@ describe("saving", () => {
     expect(state().message).toBe("An existing image could not be preserved.");
   });
 
-  it("save all stops at the first tab that is not saved", async () => {
+  it.each<[string, (args: Record<string, unknown>) => unknown, string]>([
+    ["cancelled", () => null, ""],
+    [
+      "failed",
+      () => {
+        throw new Error("The disk is full.");
+      },
+      "The disk is full.",
+    ],
+  ])("save all stops at the first tab whose save is %s", async (_, saveB, message) => {
     await started(
-      { save_document: (args) => ((args.document as Document).id === "b" ? null : saveAnswer(args)) },
+      { save_document: (args) => ((args.document as Document).id === "b" ? saveB(args) : saveAnswer(args)) },
       {
         documents: [
           doc("a", { markdown: "1" }),
@@ -373,6 +383,8 @@ describe("saving", () => {
     );
     await workspace.saveAll();
     expect(calls("save_document").map((c) => (c.document as Document).id)).toEqual(["a", "b"]);
+    expect(state().message).toBe(message);
+    expect(state().session.documents.filter(isModified).map((d) => d.id)).toEqual(["b", "c"]);
   });
 
   it("is refused without the host", async () => {

@@ -19,6 +19,7 @@ import { DebouncedWriter } from "./DebouncedWriter";
 import { listOf } from "./listOf";
 import { listenToHost } from "./hostEvents";
 import { LaunchFilePoll } from "./LaunchFilePoll";
+import { reorderTab } from "./tabOrder";
 import { WindowFlows } from "./windowFlows";
 import { importFromNotepad } from "./notepadImport";
 import {
@@ -273,6 +274,13 @@ export class Workspace {
     if (!this.idle(false) || !this.hasTab(id)) return;
     this.setSession({ ...this.state.session, activeId: id });
     this.editors.get(id)?.focus();
+  }
+
+  /** A tab dragged in the strip: in front of `before`, or last. */
+  reorderTab(id: string, before: string | null): void {
+    if (!this.idle(false)) return;
+    const session = reorderTab(this.state.session, id, before);
+    if (session !== this.state.session) this.setSession(session);
   }
 
   hasTab(id: string): boolean {

@@ -1,3 +1,4 @@
+import type { DragEvent, PointerEvent } from "react";
 import { displayName, isModified } from "../../host/documents";
 import type { Document } from "../../host/types";
 import { Icon } from "../Icon";
@@ -5,17 +6,37 @@ import { Icon } from "../Icon";
 export interface DocumentTabProps {
   document: Document;
   active: boolean;
+  /** This tab is being dragged. */
+  dragging: boolean;
+  /** The browser's own drag and drop (only without the host). */
+  draggable: boolean;
   activate: () => void;
   requestClose: () => void;
   openMenu: (x: number, y: number) => void;
+  /** The click that ends a drag is swallowed. */
+  swallowClick: () => boolean;
+  onPointerDown?: (event: PointerEvent<HTMLDivElement>) => void;
+  onDragStart?: (event: DragEvent<HTMLDivElement>) => void;
+  onDragEnd?: (event: DragEvent<HTMLDivElement>) => void;
 }
 
-export function DocumentTab({ document, active, activate, requestClose, openMenu }: DocumentTabProps) {
+export function DocumentTab(props: DocumentTabProps) {
+  const { document, active, activate, requestClose, openMenu } = props;
   const { id, name, path } = document;
+  const classes = ["document-tab", active && "active", props.dragging && "dragging"].filter(Boolean).join(" ");
   return (
     <div
-      className={active ? "document-tab active" : "document-tab"}
+      className={classes}
       data-tab-id={id}
+      draggable={props.draggable}
+      onPointerDown={props.onPointerDown}
+      onDragStart={props.onDragStart}
+      onDragEnd={props.onDragEnd}
+      onClickCapture={(event) => {
+        if (!props.swallowClick()) return;
+        event.preventDefault();
+        event.stopPropagation();
+      }}
       onContextMenu={(event) => {
         // The web view's own menu never shows on a tab.
         event.preventDefault();
