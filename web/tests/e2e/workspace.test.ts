@@ -169,6 +169,24 @@ describe("the workspace on a scripted host", () => {
     expect(await page.locator(".quorvane-app").getAttribute("aria-busy")).toBe("false");
   });
 
+  it("reorders tabs by the browser's drag and drop in a plain browser", async () => {
+    const { page } = session;
+    await page.goto(session.url);
+    await expect.poll(() => tabTexts(page)).toEqual(["Untitled"]);
+    await page.locator(".new-tab").click();
+    await page.locator(".new-tab").click();
+    const ids = () => page.locator(".document-tab").evaluateAll((tabs) => tabs.map((t) => (t as HTMLElement).dataset.tabId));
+    const [first, second, third] = await ids();
+    // Past the centre of the last tab: it goes last.
+    const last = await page.locator(".document-tab").nth(2).boundingBox();
+    await page.locator(".document-tab").first().dragTo(page.locator(".document-tab").nth(2), {
+      targetPosition: { x: last!.width - 4, y: last!.height / 2 },
+    });
+    await expect.poll(ids).toEqual([second, third, first]);
+    expect(await page.locator(".document-tab.dragging, .tab-insertion-marker").count()).toBe(0);
+    expect(await page.locator(".document-message").count()).toBe(0);
+  });
+
   it("runs in a plain browser with one untitled tab and says where files open", async () => {
     const { page } = session;
     await page.goto(session.url);
