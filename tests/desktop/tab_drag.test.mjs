@@ -46,7 +46,8 @@ function programWindows() {
 async function pageState() {
   try {
     const message = await session.execute("return document.querySelector('.document-message')?.textContent ?? '';");
-    return `message "${message}", tabs ${JSON.stringify(await tabsOf())}, previews ${JSON.stringify(previewWindows())}`;
+    const pointer = await session.execute('return window.__pointerLog;');
+    return `message "${message}", pointer ${JSON.stringify(pointer)}, tabs ${JSON.stringify(await tabsOf())}, previews ${JSON.stringify(previewWindows())}`;
   } catch (failure) {
     return String(failure);
   }
@@ -105,6 +106,9 @@ before(async () => {
   home = scratchHome();
   session = await Session.start({ env: home.env });
   await session.waitFor("document.title.endsWith(' — Quorvane') && document.querySelectorAll('.document-tab').length === 1");
+  await session.execute(
+    "window.__pointerLog = []; for (const n of ['pointerdown', 'pointerup', 'pointercancel', 'lostpointercapture', 'blur']) window.addEventListener(n, (e) => window.__pointerLog.push(`${n} ${e.clientX},${e.clientY}`), true);",
+  );
   mainId = findWindow(await session.execute('return document.title;')).id;
   for (const count of [2, 3]) {
     await session.execute("document.querySelector('.new-tab').click();");
@@ -122,6 +126,12 @@ test('a tab dragged with the pointer onto the other window moves there; the prev
   assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
   const second = await until(() => programWindows().find((w) => w.id !== mainId), 'the second window is shown');
   const secondBox = await placed(second.id, 820, 300);
+  // Its page listens to the drop once its editor stands; the driver looks there, then comes back.
+  const first = await session.request('GET', `/session/${session.id}/window`);
+  const other = await until(async () => (await session.request('GET', `/session/${session.id}/window/handles`)).find((h) => h !== first), 'the second page exists');
+  await session.request('POST', `/session/${session.id}/window`, { handle: other });
+  await session.waitFor("window.__KESTI_INTERNALS__.metadata.currentWindow.label === 'quorvane-2' && document.querySelector('section[role=tabpanel]:not([hidden]) .ProseMirror')");
+  await session.request('POST', `/session/${session.id}/window`, { handle: first });
   await until(async () => (await tabsOf())['quorvane-2']?.length === 1, 'the second window reports its tab');
 
   const moving = (await tabIds())[1];
