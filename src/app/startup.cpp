@@ -13,7 +13,7 @@
 #include "app/app.hpp"
 #include "app/app_config.hpp"
 #include "windows/pending_launch_files.hpp"
-#include "core/utf8_text.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/single_instance.hpp"
 #include "storage/store.hpp"

@@ -4,8 +4,7 @@
 #include <charconv>
 
 #include "core/json_write.hpp"
-#include "core/utf8_text.hpp"
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 
@@ -24,7 +23,7 @@ std::optional<std::string> unicode_text(std::string_view block) {
     if (unit == 0) break;
     units.push_back(unit);
   }
-  return platform::utf16_to_utf8_strict(units);
+  return utf16_to_utf8_strict(units);
 }
 
 // Each CR LF becomes LF; a lone CR stays.
@@ -38,32 +37,17 @@ std::string lf_line_ends(std::string_view text) {
   return out;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point starting at `at` in valid UTF-8 and its length.
-std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = std::min<std::size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, text.size() - at);
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length && at + i < text.size(); ++i)
-    c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return {c, length};
-}
-
 // Trims Unicode white space from both ends of valid UTF-8.
 std::string_view trim(std::string_view text) {
   while (!text.empty()) {
-    auto [c, length] = decode_at(text, 0);
-    if (!is_white_space(c)) break;
-    text.remove_prefix(length);
+    const Scalar first = decode_utf8_at(text, 0);
+    if (!is_unicode_white_space(first.value)) break;
+    text.remove_prefix(first.length);
   }
   while (!text.empty()) {
     std::size_t at = text.size() - 1;
     while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    if (!is_white_space(decode_at(text, at).first)) break;
+    if (!is_unicode_white_space(decode_utf8_at(text, at).value)) break;
     text.remove_suffix(text.size() - at);
   }
   return text;

@@ -6,63 +6,12 @@
 #include <system_error>
 
 #include "core/read_failure.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Whether a number token whose value does not fit a double is too large (rather
 // than too close to zero): the power of ten of its first significant digit.
@@ -199,15 +148,15 @@ TextRead<void> JsonTextReader::parse_escape(std::string& out) {
   auto first = parse_hex4();
   if (!first) return std::unexpected(first.error());
   std::uint32_t cp = *first;
-  if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected(fault_here("lone leading surrogate in hex escape"));
-  if (cp >= 0xD800 && cp <= 0xDBFF) {
+  if (is_low_surrogate(cp)) return std::unexpected(fault_here("lone leading surrogate in hex escape"));
+  if (is_high_surrogate(cp)) {
     for (char expected : {'\\', 'u'}) {
       if (index_ >= text_.size()) return std::unexpected(fault_here("EOF while parsing a string"));
       if (text_[index_++] != expected) return std::unexpected(fault_here("unexpected end of hex escape"));
     }
     auto second = parse_hex4();
     if (!second) return std::unexpected(second.error());
-    if (*second < 0xDC00 || *second > 0xDFFF)
+    if (!is_low_surrogate(*second))
       return std::unexpected(fault_here("lone leading surrogate in hex escape"));
     cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
   }
@@ -234,7 +183,7 @@ TextRead<std::string> JsonTextReader::parse_string_body() {
     }
     return std::unexpected(fault_here("control character (\\u0000-\\u001F) found while parsing a string"));
   }
-  if (!valid_utf8(out)) return std::unexpected(fault_here("invalid unicode code point"));
+  if (!is_valid_utf8(out)) return std::unexpected(fault_here("invalid unicode code point"));
   return out;
 }
 

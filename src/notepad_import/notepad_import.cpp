@@ -14,7 +14,7 @@
 #include "platform/app_data_folder.hpp"
 #include "core/json_write.hpp"
 #include "core/records_json.hpp"
-#include "core/utf8_text.hpp"
+#include "core/unicode_text.hpp"
 #include "notepad_import/imported_document.hpp"
 #include "notepad_import/tab_state.hpp"
 #include "notepad_import/window_state.hpp"

@@ -6,7 +6,7 @@
 #include "core/str_cat.hpp"
 #include "notepad_import/edit_text.hpp"
 #include "notepad_import/state_cursor.hpp"
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 
@@ -77,7 +77,7 @@ std::expected<TabStateRecord, std::string> parse_tab_state(std::string_view byte
   if (*saved == 1) {
     auto path_units = read_state_text(cursor, *path_length);
     if (!path_units) return fail(std::move(path_units.error()));
-    auto path = platform::utf16_to_utf8_strict(*path_units);
+    auto path = utf16_to_utf8_strict(*path_units);
     if (!path) return fail("Invalid path encoding");
     record.path = std::move(*path);
     if (auto skipped = skip_fields(cursor, {varint_field, 2, varint_field, 34}); !skipped) {
@@ -113,7 +113,7 @@ std::expected<TabStateRecord, std::string> parse_tab_state(std::string_view byte
   }
 
   // Chunks may split a surrogate pair on the way; only the final text must be well formed.
-  auto decoded = platform::utf16_to_utf8_strict(edited.text());
+  auto decoded = utf16_to_utf8_strict(edited.text());
   if (!decoded) return fail("Invalid recovered Unicode");
   record.text = std::move(*decoded);
   return record;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/json_write.hpp"
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 namespace {
@@ -34,7 +34,7 @@ std::expected<SpellingIssues, std::string> checker_issues(platform::SpellChecker
     if (*error.action == CorrectiveAction::replace) {
       if (!error.replacement) return std::unexpected(spelling_service_error(error.replacement.error()));
       const platform::PlatformString& text_units = *error.replacement;
-      issue.replacement = text_units ? platform::utf16_to_utf8_strict(*text_units).value_or(std::string()) : "";
+      issue.replacement = text_units ? utf16_to_utf8_strict(*text_units).value_or(std::string()) : "";
     }
     issues.push_back(std::move(issue));
   }
@@ -77,7 +77,7 @@ std::expected<std::vector<SpellingIssues>, std::string> spelling_check_blocking(
   for (const auto& text : texts) {
     // Only a text that can still fit is converted, so an oversized one costs no copy.
     if (text.size() > 4 * kMaxSpellingTextUnits) return std::unexpected(std::string(kSpellingRequestInvalid));
-    units.push_back(platform::utf8_to_utf16(text));
+    units.push_back(utf8_to_utf16(text));
     if (units.back().size() > kMaxSpellingTextUnits || has_nul(units.back()))
       return std::unexpected(std::string(kSpellingRequestInvalid));
   }
@@ -98,7 +98,7 @@ std::expected<std::vector<SpellingIssues>, std::string> spelling_check_blocking(
 std::expected<std::vector<std::string>, std::string> spelling_suggest_blocking(
     platform::SpellingPlatform* platform, const std::string& word, const std::vector<std::string>& languages) {
   if (word.size() > 4 * kMaxSuggestionWordUnits) return std::unexpected(std::string(kWordTooLong));
-  const std::u16string units = platform::utf8_to_utf16(word);
+  const std::u16string units = utf8_to_utf16(word);
   if (units.size() > kMaxSuggestionWordUnits || has_nul(units)) return std::unexpected(std::string(kWordTooLong));
   auto service = create_spell_checker_factory(platform);
   if (!service) return std::unexpected(std::move(service.error()));

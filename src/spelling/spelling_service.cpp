@@ -4,8 +4,7 @@
 
 #include "core/ascii.hpp"
 #include "core/json_write.hpp"
-#include "core/utf8_text.hpp"
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 namespace {
@@ -61,7 +60,7 @@ std::expected<std::vector<std::string>, std::string> collect_enum_strings(
     if (!item) return std::unexpected(spelling_service_error(item.error()));
     if (!*item) break;
     const platform::PlatformString& text = **item;
-    out.push_back(text ? platform::utf16_to_utf8_strict(*text).value_or(std::string()) : std::string());
+    out.push_back(text ? utf16_to_utf8_strict(*text).value_or(std::string()) : std::string());
   }
   return out;
 }
@@ -70,7 +69,7 @@ std::expected<std::unique_ptr<platform::SpellChecker>, std::string> parse_spelli
     platform::SpellCheckerFactory& factory, std::string_view tag) {
   if (tag.size() > kMaxLanguageTagBytes || tag.find('\0') != std::string_view::npos)
     return std::unexpected(std::string(kInvalidLanguage));
-  auto checker = factory.create_checker(platform::utf8_to_utf16(tag));
+  auto checker = factory.create_checker(utf8_to_utf16(tag));
   if (!checker) return std::unexpected(spelling_service_error(checker.error()));
   if (!*checker) return std::unexpected(spelling_service_error({}));
   return std::move(*checker);
@@ -107,7 +106,7 @@ std::expected<SpellingLanguages, std::string> supported_spelling_languages(platf
   if (!tags) return std::unexpected(std::move(tags.error()));
   if (tags->empty()) return std::unexpected(std::string(kNoDictionaries));
   std::optional<std::string> locale;
-  if (auto units = platform.user_locale()) locale = platform::utf16_to_utf8_lossy(*units);
+  if (auto units = platform.user_locale()) locale = utf16_to_utf8_lossy(*units);
   std::string default_tag = choose_default_language(*tags, std::move(locale));
   return SpellingLanguages{std::move(*tags), std::move(default_tag)};
 }

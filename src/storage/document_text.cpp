@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/unicode_text.hpp"
+
 namespace quorvane {
 
 namespace {
@@ -33,30 +35,6 @@ std::uint64_t load(const Byte* p) {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
-}
-
-bool continuation(Byte c) { return (c & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), or 0:
-// overlong forms, encoded surrogates and values above U+10FFFF are refused.
-std::size_t utf8_sequence_length(const Byte* p, const Byte* end) {
-  const Byte lead = p[0];
-  const auto avail = static_cast<std::size_t>(end - p);
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return avail >= 2 && continuation(p[1]) ? 2 : 0;
-  if (lead < 0xF0) {
-    if (avail < 3) return 0;
-    Byte low = lead == 0xE0 ? 0xA0 : 0x80;
-    Byte high = lead == 0xED ? 0x9F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) ? 3 : 0;
-  }
-  if (lead < 0xF5) {
-    if (avail < 4) return 0;
-    Byte low = lead == 0xF0 ? 0x90 : 0x80;
-    Byte high = lead == 0xF4 ? 0x8F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) && continuation(p[3]) ? 4 : 0;
-  }
-  return 0;
 }
 
 // Decodes UTF-8 from r to w, normalising breaks, until r reaches `limit`; a
@@ -103,25 +81,6 @@ bool decode_utf8(const Byte*& r, const Byte* limit, const Byte* end, Byte*& w, b
   return true;
 }
 
-Byte* put_utf8(Byte* out, char32_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<Byte>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<Byte>(0xC0 | (c >> 6));
-    *out++ = static_cast<Byte>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<Byte>(0xE0 | (c >> 12));
-    *out++ = static_cast<Byte>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<Byte>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<Byte>(0xF0 | (c >> 18));
-    *out++ = static_cast<Byte>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<Byte>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<Byte>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 char16_t unit_at(const Byte* p, bool little_endian) {
   return little_endian ? static_cast<char16_t>(p[0] | (p[1] << 8)) : static_cast<char16_t>((p[0] << 8) | p[1]);
 }
@@ -157,9 +116,9 @@ bool decode_utf16(const Byte*& r, const Byte* limit, const Byte* end, Byte*& w, 
         cr = true;
       }
       c = '\n';
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+    } else if (is_surrogate(c)) {
       const char16_t low = has_next ? unit_at(r + 2, little_endian) : 0;
-      if (c >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) return false;
+      if (is_low_surrogate(c) || !is_low_surrogate(low)) return false;
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       r += 2;
     }
@@ -182,8 +141,7 @@ char32_t next_scalar(const Byte*& p, const Byte* end) {
     ++p;
     return 0xFFFD;
   }
-  char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
+  const char32_t c = utf8_scalar(p, length);
   p += length;
   return c;
 }

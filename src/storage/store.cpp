@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/str_cat.hpp"
-#include "core/utf8_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 
+#include "core/unicode_text.hpp"
 #include "window_chrome/screen_point.hpp"
 
 namespace quorvane {
@@ -16,18 +17,6 @@ std::int32_t saturating_add(std::int32_t value, std::int32_t offset) {
   std::int64_t sum = static_cast<std::int64_t>(value) + offset;
   if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(sum);
-}
-
-// The first `limit` scalar values of valid UTF-8 text, by their lead bytes.
-std::string_view first_scalars(std::string_view text, std::size_t limit) {
-  std::size_t count = 0, at = 0;
-  while (at < text.size() && count < limit) {
-    unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    at = std::min(text.size(), at + length);
-    ++count;
-  }
-  return text.substr(0, at);
 }
 
 void append_json_string(std::string& out, std::string_view text) {

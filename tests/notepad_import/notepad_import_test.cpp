@@ -15,7 +15,7 @@
 #include "core/records_json.hpp"
 #include "notepad_import/window_state.hpp"
 #include "platform/files.hpp"
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 #include "storage/document_file.hpp"
 #include "storage/storage_host.hpp"
 #include "support/notepad_state_writer.hpp"
@@ -190,7 +190,7 @@ TEST_F(NotepadImport, FirstImportAnswersNotepadOrderAndBacksUpEveryFileRead) {
 
   const std::string md_path = documents.file("notes.md");
   write_bytes(md_path, "# Notes\r\nfrom disk\r\n");
-  const std::string md_state = tab_state_bytes(saved_tab(platform::utf8_to_utf16(md_path), u"# Notes\r\nfrom Notepad\r\n"));
+  const std::string md_state = tab_state_bytes(saved_tab(utf8_to_utf16(md_path), u"# Notes\r\nfrom Notepad\r\n"));
   const std::map<std::string, std::string> files = {
       {shopping + ".bin", unsaved(u"  Shopping list for the weekend trip\r\nmilk\reggs")},
       {markdown + ".bin", md_state},

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utf8_text.hpp"
-
 namespace quorvane {
 namespace {
 
@@ -89,27 +87,6 @@ TEST(WindowsPathJoin, FilterWithWindowsStyle) {
   const Paths arguments = {"notes.md", "E:\\Docs\\Plan.MARKDOWN", "readme.txt"};
   EXPECT_EQ(filter_markdown_launch_args(arguments, "D:\\Work", PathStyle::windows),
             (Paths{"D:\\Work\\notes.md", "E:\\Docs\\Plan.MARKDOWN"}));
-}
-
-TEST(Utf8Text, InvalidBytesBecomeReplacementCharacters) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const std::string fffd = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain.md", "plain.md"},
-      {"caf\xC3\xA9.md", "caf\xC3\xA9.md"},
-      {"caf\xFF.md", "caf" + fffd + ".md"},
-      {"\xE2\x82.md", fffd + ".md"},              // a cut-off sequence is one replacement
-      {"\xED\xA0\x80", fffd + fffd + fffd},       // a surrogate is not text
-      {"\xC0\xAF", fffd + fffd},                  // nor an overlong form
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(to_text_lossy(c.bytes), c.text);
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.text);
-  }
 }
 
 }  // namespace

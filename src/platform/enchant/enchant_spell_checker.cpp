@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/utf16_text.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorvane::platform {
 namespace {
@@ -192,15 +192,11 @@ class EnchantChecker : public SpellChecker {
     };
     std::vector<Unit> chars;
     for (std::uint32_t i = 0; i < text.size();) {
-      char16_t u = text[i];
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        chars.push_back({0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), i, 2});
-        i += 2;
-      } else {
-        // An unpaired surrogate stays in as a character no word accepts.
-        chars.push_back({(u >= 0xD800 && u <= 0xDFFF) ? char32_t(0) : char32_t(u), i, 1});
-        i += 1;
-      }
+      const Scalar scalar = decode_utf16_at(text, i);
+      const auto size = static_cast<std::uint32_t>(scalar.length);
+      // An unpaired surrogate stays in as a character no word accepts.
+      chars.push_back({is_surrogate(scalar.value) ? char32_t(0) : scalar.value, i, size});
+      i += size;
     }
     std::vector<Word> words;
     for (std::size_t k = 0; k < chars.size();) {

@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/utf16_text.hpp"
-#include "core/utf8_text.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/html_format_envelope.hpp"
 
 namespace quorvane::platform {
@@ -65,15 +64,7 @@ std::string utf16le_block(std::u16string_view units) {
 
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
+  for (char c : bytes) append_utf8(out, static_cast<unsigned char>(c));  // Latin-1 bytes are the first 256 code points
   return out;
 }
 
