@@ -37,15 +37,24 @@ struct SaveDialogOptions {
   std::optional<std::string> default_extension;
 };
 
-// The native open and save dialogs: no title, no owner window. Called from a
-// blocking-pool thread, which waits while the dialog shows on the main thread;
-// never called on the main thread. Nothing answered: the user cancelled.
+// A question with two answers: the accepting button's label, or Cancel.
+struct ConfirmDialogOptions {
+  std::string message;
+  std::string accept_label;
+};
+
+// The native open, save and confirmation dialogs: no title, no owner window.
+// Called from a blocking-pool thread, which waits while the dialog shows on
+// the main thread; never called on the main thread. Nothing answered: the
+// user cancelled.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
   virtual std::optional<std::vector<PickedItem>> pick_files(const OpenDialogOptions& options) = 0;
   virtual std::optional<PickedItem> pick_save_file(const SaveDialogOptions& options) = 0;
+  // True only when the user chose the accepting button.
+  virtual bool confirm(const ConfirmDialogOptions& options) = 0;
 
   // At quit, on the main thread: every open dialog is closed as cancelled and
   // every later call answers cancelled at once, so no worker waits for one.

@@ -1,6 +1,10 @@
 #include "storage/document_commands.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/ascii.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/dialogs.hpp"
 #include "storage/document_file.hpp"
 
@@ -25,27 +29,6 @@ bool is_reserved(char32_t c) {
   }
 }
 
-// The length of the UTF-8 sequence starting at `i` and its code point; a
-// byte that starts no valid sequence stands for itself.
-std::size_t next_code_point(std::string_view text, std::size_t i, char32_t& c) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    c = 0xFFFD;
-    return 1;
-  }
-  c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      c = 0xFFFD;
-      return 1;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  return length;
-}
-
 bool is_scheme(std::string_view scheme) {
   if (scheme.empty()) return false;
   auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -59,7 +42,20 @@ bool is_localhost(std::string_view host) {
   return host.empty() || ascii_iequals(host, "localhost");
 }
 
+// Whether something other than a folder has this name; a name that cannot be
+// checked counts as free (the no-overwrite write then refuses it if taken).
+bool name_taken(const std::string& path) {
+  std::error_code error;
+  auto status = std::filesystem::symlink_status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 }  // namespace
+
+platform::ConfirmDialogOptions replace_question(std::string_view path) {
+  std::string name(path_file_name(path).value_or(path));
+  return {"\u201c" + name + "\u201d already exists. Do you want to replace it?", "Replace"};
+}
 
 const platform::FileFilter& markdown_filter() {
   static const platform::FileFilter filter{"Markdown", {"md", "markdown"}};
@@ -70,13 +66,13 @@ std::string sanitize_file_name(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    std::size_t length = next_code_point(text, i, c);
-    if (is_reserved(c))
+    // An ill-formed byte is no character of the nine and stays as it is.
+    const Scalar c = decode_utf8_at(text, i);
+    if (is_reserved(c.value))
       out += '_';
     else
-      out.append(text.substr(i, length));
-    i += length;
+      out.append(text.substr(i, c.length));
+    i += c.length;
   }
   return out;
 }
@@ -157,8 +153,8 @@ std::expected<std::optional<DocumentSaveResult>, std::string> save_document_bloc
                                                                                      bool save_as,
                                                                                      const WallClock& clock) {
   std::string target;
-  // Set when the name gets an extension the dialog never saw: its question
-  // about replacing a file was about another name, so no file may be replaced.
+  // Set when the name gets an extension the dialog never saw and no file of
+  // the new name was there to ask about: a file appearing meanwhile is kept.
   bool no_overwrite = false;
   if (!save_as && document.path) {
     target = *document.path;
@@ -174,7 +170,12 @@ std::expected<std::optional<DocumentSaveResult>, std::string> save_document_bloc
     target = std::move(*path);
     if (!path_extension(target)) {
       target += ".md";
-      no_overwrite = true;
+      // The dialog asked about the name as typed, not this one.
+      if (name_taken(target)) {
+        if (!dialogs.confirm(replace_question(target))) return std::nullopt;
+      } else {
+        no_overwrite = true;
+      }
     }
   }
 

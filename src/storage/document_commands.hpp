@@ -15,12 +15,17 @@ class Store;
 
 namespace platform {
 class Dialogs;
+struct ConfirmDialogOptions;
 struct FileFilter;
 struct PickedItem;
 }  // namespace platform
 
 inline constexpr const char* kRecentHistoryWarning = "The file was saved, but recent history could not be updated: ";
 inline constexpr const char* kNotAPath = "URL is not a valid path";
+
+// The question asked before a name that got ".md" after the save dialog
+// replaces the file of that name.
+platform::ConfirmDialogOptions replace_question(std::string_view path);
 
 // "Markdown": md, markdown.
 const platform::FileFilter& markdown_filter();

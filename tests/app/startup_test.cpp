@@ -394,6 +394,7 @@ class HeldDialogs : public platform::Dialogs {
     state->changed.wait(lock, [&] { return state->closed; });
     return std::nullopt;
   }
+  bool confirm(const platform::ConfirmDialogOptions&) override { return false; }
   void close() override {
     std::lock_guard lock(state_->mutex);
     state_->closed = true;

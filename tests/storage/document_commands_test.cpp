@@ -146,24 +146,110 @@ TEST(SaveDocument, ANameWithoutExtensionGetsMd) {
   EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
 }
 
-TEST(SaveDocument, AnAppendedExtensionNeverReplacesAFileTheDialogDidNotAskAbout) {
-  // The user typed "notes"; the dialog only checked that name. An existing
-  // notes.md must survive.
+TEST(SaveDocument, AnAppendedExtensionAsksBeforeReplacingAFileTheDialogDidNotAskAbout) {
+  // The user typed "notes"; the dialog only asked about that name, so an
+  // existing notes.md is replaced only after its own question.
   StorageHost host;
   const std::string existing = host.folder.file("notes.md");
   write_bytes(existing, "unrelated notes");
+  const std::string question = "\u201cnotes.md\u201d already exists. Do you want to replace it?";
+
   host.dialogs.script_save_path(host.folder.file("notes"));
-  EXPECT_EQ(host.answer("save_document", save_args(new_document("draft", "mine"), false)),
-            "error: Could not create the document without overwriting another file: File exists (os error 17)");
+  host.dialogs.script_confirm(false);
+  EXPECT_EQ(host.answer("save_document", save_args(new_document("draft", "mine"), false)), "null");
   EXPECT_EQ(read_bytes(existing), "unrelated notes");
   EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
   EXPECT_EQ(host.answer("recent_files"), "[]");
+  auto shown = host.dialogs.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].kind, testing::ScriptedDialogs::Shown::Kind::confirm);
+  EXPECT_EQ(shown[1].confirm.message, question);
+  EXPECT_EQ(shown[1].confirm.accept_label, "Replace");
 
-  // Picking notes.md itself is a name the dialog asked about: it is replaced.
-  host.dialogs.script_save_path(existing);
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  host.dialogs.script_confirm(true);
   auto replaced = host.invoke("save_document", save_args(new_document("draft", "mine"), false));
   ASSERT_TRUE(replaced.answer.ok) << replaced.answer.error;
+  EXPECT_EQ(replaced.answer.value["document"]["path"], existing);
   EXPECT_EQ(read_bytes(existing), "mine");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
+  EXPECT_EQ(host.answer("recent_files"), Json::array({existing}).dump());
+
+  // Picking notes.md itself is a name the dialog asked about: no second question.
+  host.dialogs.script_save_path(existing);
+  auto picked = host.invoke("save_document", save_args(new_document("draft", "again"), false));
+  ASSERT_TRUE(picked.answer.ok) << picked.answer.error;
+  EXPECT_EQ(read_bytes(existing), "again");
+  EXPECT_EQ(host.dialogs.shown().size(), 5u);
+
+  // A folder named notes.md is nothing to replace: the writer refuses the name.
+  fs::remove(existing);
+  fs::create_directory(existing);
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  EXPECT_TRUE(host.answer("save_document", save_args(new_document("draft", "mine"), false))
+                  .starts_with("error: Could not create the document without overwriting another file: "));
+  EXPECT_EQ(host.dialogs.shown().size(), 6u);
+}
+
+TEST(SaveDocument, SaveAsOntoItsOwnFileWithoutExtensionAsksAndKeepsTheOutsideChangeRule) {
+  StorageHost host;
+  const std::string own = host.folder.file("notes.md");
+  write_bytes(own, "first");
+  auto opened = read_document(own);
+  ASSERT_TRUE(opened) << opened.error();
+  Json document = Json::parse([&] {
+    std::string out;
+    serialize_document(out, *opened);
+    return out;
+  }());
+  document["id"] = "tab-1";
+  document["markdown"] = "second";
+
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  host.dialogs.script_confirm(true);
+  auto saved = host.invoke("save_document", save_args(document, true));
+  ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
+  EXPECT_EQ(read_bytes(own), "second");
+  EXPECT_EQ(saved.answer.value["document"]["diskRevision"], disk_revision("second"));
+
+  // Changed outside since it was read: confirming still refuses to overwrite it.
+  write_bytes(own, "outside");
+  host.dialogs.script_save_path(host.folder.file("notes"));
+  host.dialogs.script_confirm(true);
+  EXPECT_EQ(host.answer("save_document", save_args(document, true)),
+            "error: This file changed outside Quorvane. Use Save As to save your work separately without "
+            "overwriting those changes.");
+  EXPECT_EQ(read_bytes(own), "outside");
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
+}
+
+TEST(SaveDocument, APathOrTextThatIsNoUnicodeWritesNothing) {
+  StorageHost host;
+  Json document = new_document("a.md", "@text@");
+  document["path"] = "@path@";
+  const std::string message = Json{{"cmd", "save_document"}, {"payload", save_args(document, false)}}.dump();
+  auto with = [&](std::string path, std::string text) {
+    std::string out = message;
+    out.replace(out.find("@path@"), 6, path);
+    out.replace(out.find("@text@"), 6, text);
+    return out;
+  };
+  const std::string folder = host.folder.path().string();
+  const std::string messages[] = {
+      with(folder + "/a\\ud800.md", "x"),  // an unpaired surrogate in the name
+      with(folder + "/a\xFF.md", "x"),
+      with(folder + "/a.md", "lone \\udc00 half"),  // or in the text: never written as U+FFFD
+      with(folder + "/a.md", "\xED\xA0\x80"),
+  };
+  for (const auto& text : messages) {
+    auto result = host.shell.send_message("main", text);
+    EXPECT_EQ(result.answers, 1) << text;
+    EXPECT_EQ(result.answer.error, platform::kNotAnInvocation) << text;
+  }
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>());
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+  EXPECT_TRUE(host.shell.send_message("main", with(folder + "/a.md", "x")).answer.ok);  // the same message, sound
+  EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"a.md"});
 }
 
 TEST(SaveDocument, RefusedNamesWriteNothing) {

@@ -12,6 +12,11 @@ void ScriptedDialogs::script_save(std::optional<platform::PickedItem> pick) {
   saves_.push_back(std::move(pick));
 }
 
+void ScriptedDialogs::script_confirm(bool accept) {
+  std::lock_guard lock(mutex_);
+  confirms_.push_back(accept);
+}
+
 void ScriptedDialogs::script_open_paths(const std::vector<std::string>& paths) {
   std::vector<platform::PickedItem> picks;
   for (const auto& path : paths) picks.push_back({platform::PickedItem::Kind::path, path});
@@ -30,7 +35,7 @@ std::vector<ScriptedDialogs::Shown> ScriptedDialogs::shown() const {
 std::optional<std::vector<platform::PickedItem>> ScriptedDialogs::pick_files(
     const platform::OpenDialogOptions& options) {
   std::lock_guard lock(mutex_);
-  shown_.push_back({Shown::Kind::open, options, {}});
+  shown_.push_back({Shown::Kind::open, options, {}, {}});
   if (opens_.empty()) return std::nullopt;
   auto picks = std::move(opens_.front());
   opens_.pop_front();
@@ -39,11 +44,20 @@ std::optional<std::vector<platform::PickedItem>> ScriptedDialogs::pick_files(
 
 std::optional<platform::PickedItem> ScriptedDialogs::pick_save_file(const platform::SaveDialogOptions& options) {
   std::lock_guard lock(mutex_);
-  shown_.push_back({Shown::Kind::save, {}, options});
+  shown_.push_back({Shown::Kind::save, {}, options, {}});
   if (saves_.empty()) return std::nullopt;
   auto pick = std::move(saves_.front());
   saves_.pop_front();
   return pick;
+}
+
+bool ScriptedDialogs::confirm(const platform::ConfirmDialogOptions& options) {
+  std::lock_guard lock(mutex_);
+  shown_.push_back({Shown::Kind::confirm, {}, {}, options});
+  if (confirms_.empty()) return false;
+  bool accept = confirms_.front();
+  confirms_.pop_front();
+  return accept;
 }
 
 }  // namespace quorvane::testing

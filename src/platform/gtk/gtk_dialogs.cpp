@@ -14,6 +14,7 @@
 namespace quorvane::platform {
 namespace {
 
+// A confirmation that is accepted answers an empty list.
 using Picks = std::optional<std::vector<PickedItem>>;
 
 // One dialog from the worker's request to its answer. The answer is given
@@ -23,6 +24,7 @@ struct Request {
   bool done = false;
   std::promise<Picks> answer;
   GtkFileChooserNative* dialog = nullptr;  // main thread only
+  GtkWidget* question = nullptr;           // main thread only
 
   bool finished() {
     std::lock_guard lock(mutex);
@@ -49,6 +51,7 @@ struct DialogSpec {
   bool multiple = false;
   std::string current_name;
   std::optional<std::string> start_folder;
+  std::optional<ConfirmDialogOptions> confirm;  // set: a question instead of a file chooser
 };
 
 // GTK 3 filter patterns are case-sensitive: "md" becomes "*.[mM][dD]".
@@ -108,9 +111,36 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
+void on_question_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto& request = static_cast<ResponseData*>(data)->request;
+  Picks answer;
+  if (response == GTK_RESPONSE_ACCEPT) answer.emplace();
+  request->question = nullptr;
+  request->finish(std::move(answer));
+  // Also frees `data`.
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Main thread. Cancel is the default, so Enter never replaces a file unasked.
+void show_question(const std::shared_ptr<Request>& request, const ConfirmDialogOptions& options) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                             options.message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+  GtkWidget* accept = gtk_dialog_add_button(GTK_DIALOG(dialog), options.accept_label.c_str(), GTK_RESPONSE_ACCEPT);
+  gtk_style_context_add_class(gtk_widget_get_style_context(accept), "destructive-action");
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  request->question = dialog;
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_question_response), new ResponseData{request},
+      [](gpointer data, GClosure*) { delete static_cast<ResponseData*>(data); }, GConnectFlags{});
+  gtk_widget_show(dialog);
+}
+
 // Main thread. Shown without a nested main loop: the answer comes through "response".
 void show_dialog(const std::shared_ptr<Request>& request, const DialogSpec& spec) {
   if (request->finished()) return;  // the backend closed before the loop got here
+  if (spec.confirm) return show_question(request, *spec.confirm);
   GtkFileChooserNative* native = gtk_file_chooser_native_new(nullptr, nullptr, spec.action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
   GtkFileFilter* filter = gtk_file_filter_new();
@@ -152,12 +182,13 @@ class GtkDialogs final : public Dialogs {
         gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
         g_object_unref(native);
       }
+      if (GtkWidget* question = std::exchange(request->question, nullptr)) gtk_widget_destroy(question);
       request->finish(std::nullopt);
     }
   }
 
   Picks pick_files(const OpenDialogOptions& options) override {
-    return run({GTK_FILE_CHOOSER_ACTION_OPEN, options.filter, options.multiple, {}, std::nullopt});
+    return run({GTK_FILE_CHOOSER_ACTION_OPEN, options.filter, options.multiple, {}, std::nullopt, std::nullopt});
   }
 
   std::optional<PickedItem> pick_save_file(const SaveDialogOptions& options) override {
@@ -165,9 +196,16 @@ class GtkDialogs final : public Dialogs {
     // carries it and the caller guards the rest.
     std::string name = options.suggested_name;
     if (options.default_extension && !has_extension(name)) name += "." + *options.default_extension;
-    auto picks = run({GTK_FILE_CHOOSER_ACTION_SAVE, options.filter, false, std::move(name), options.start_folder});
+    auto picks = run(
+        {GTK_FILE_CHOOSER_ACTION_SAVE, options.filter, false, std::move(name), options.start_folder, std::nullopt});
     if (!picks || picks->empty()) return std::nullopt;
     return std::move(picks->front());
+  }
+
+  bool confirm(const ConfirmDialogOptions& options) override {
+    DialogSpec spec;
+    spec.confirm = options;
+    return run(std::move(spec)).has_value();
   }
 
  private:
