@@ -26,6 +26,9 @@ std::string reply_envelope(const Answer& answer) {
 }
 
 std::optional<PageMessage> parse_page_message(std::string_view text) {
+  // JSON text never holds a raw NUL, and the parser would take one as the end
+  // of the message and ignore whatever follows it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   Json message = Json::parse(text, nullptr, false);
   if (!message.is_object()) return std::nullopt;
   auto cmd = message.find("cmd");

@@ -53,6 +53,8 @@ struct PageMessage {
   std::string command;
   Json arguments = Json::object();
 };
+// Nothing unless the text is one JSON object of well-formed UTF-8 (no unpaired
+// surrogate escape, no raw NUL) with a string "cmd".
 std::optional<PageMessage> parse_page_message(std::string_view text);
 
 // The windows whose pages listen for their close request. Any thread.

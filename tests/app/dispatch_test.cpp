@@ -357,6 +357,12 @@ std::vector<Json> malformed_values(ParamKind kind) {
   return values;
 }
 
+// JSON strings, as written in a message, whose text is no Unicode.
+std::vector<std::string> bad_texts() {
+  using namespace std::string_literals;
+  return {R"("a\ud800.md")", R"("\udc00")", R"("\ude00\ud83d")", "\"a\xFF.md\"", "\"\xED\xA0\x80\"", "\"a\0b\""s};
+}
+
 TEST(Dispatch, EveryCommandRefusesMalformedArgumentsBeforeAnyWork) {
   TempFolder folder;
   Host host;
@@ -393,6 +399,23 @@ TEST(Dispatch, EveryCommandRefusesMalformedArgumentsBeforeAnyWork) {
         EXPECT_FALSE(result.answer.ok) << entry.name << " " << key << " " << args.dump().substr(0, 80);
         EXPECT_TRUE(result.answer.error.starts_with(prefix)) << result.answer.error.substr(0, 200);
         EXPECT_EQ(worked, 0) << entry.name << " " << key;
+      }
+      // Text that is no Unicode reaches the host only inside the page's message
+      // text, which is refused whole before any argument is read.
+      Json marked = valid;
+      marked[key] = "@bad@";
+      const std::string message = Json{{"cmd", entry.name}, {"payload", marked}}.dump();
+      const std::size_t at = message.find("\"@bad@\"");
+      ASSERT_NE(at, std::string::npos);
+      for (const std::string& bad : bad_texts()) {
+        worked = 0;
+        const std::string text = message.substr(0, at) + bad + message.substr(at + 7);
+        auto result = host.shell.send_message("main", text);
+        ++cases;
+        ASSERT_EQ(result.answers, 1) << text;
+        EXPECT_FALSE(result.answer.ok) << text;
+        EXPECT_EQ(result.answer.error, platform::kNotAnInvocation) << text;
+        EXPECT_EQ(worked, 0) << text;
       }
     }
   }

@@ -24,6 +24,7 @@ struct Fixture {
     shell.set_command_handler([](Invocation& inv) {
       if (inv.command == "echo") return inv.responder.resolve_text(R"({"b":1,"a":[true]})"), true;
       if (inv.command == "fail") return inv.responder.reject("Could not open the document: gone"), true;
+      if (inv.command == "args") return inv.responder.resolve_text(inv.json()->dump()), true;
       return false;
     });
     shell.set_window_event_handler([this](const WindowEvent& e) { window_events.push_back(e); });
@@ -32,9 +33,11 @@ struct Fixture {
 
 TEST(ShellCore, PageMessagesAndTheirReplies) {
   Fixture f;
+  const std::string refused = R"({"error":"The message from the page is not an invocation.","ok":false})";
+  using namespace std::string_literals;
   struct Case {
-    const char* message;
-    const char* reply;
+    std::string message;
+    std::string reply;
   } cases[] = {
       {R"({"cmd":"echo","payload":{}})", R"({"ok":true,"value":{"b":1,"a":[true]}})"},  // key order kept
       {R"({"cmd":"echo"})", R"({"ok":true,"value":{"b":1,"a":[true]}})"},
@@ -45,6 +48,23 @@ TEST(ShellCore, PageMessagesAndTheirReplies) {
       {"[1]", R"({"error":"The message from the page is not an invocation.","ok":false})"},
       {R"({"cmd":7})", R"({"error":"The message from the page is not an invocation.","ok":false})"},
       {R"({"payload":{"cmd":"echo"}})", R"({"error":"The message from the page is not an invocation.","ok":false})"},
+      // Text that is no Unicode is refused whole, before any command sees it:
+      // bytes that are no UTF-8, in a value or a name, and unpaired surrogate escapes.
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"a\xFF.md\"}}", refused},
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xC0\xAF.md\"}}", refused},
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xED\xA0\x80.md\"}}", refused},
+      {"{\"cmd\":\"args\",\"payload\":{\"pa\xE2\x82\":1}}", refused},
+      {"{\"cmd\":\"ar\xFFgs\"}", refused},
+      {R"({"cmd":"args","payload":{"path":"a\ud800.md"}})", refused},
+      {R"({"cmd":"args","payload":{"path":"a\udc00.md"}})", refused},
+      {R"({"cmd":"args","payload":{"path":"\ud800\u0041"}})", refused},
+      {R"({"cmd":"args","payload":{"path":"\ude00\ud83d"}})", refused},
+      {R"({"cmd":"args","payload":{"path":"\ud800"}})", refused},
+      // A NUL is text only when escaped; anything after the one value is refused.
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"a\0b\"}}"s, refused},
+      {"{\"cmd\":\"args\",\"payload\":{}}\0{\"cmd\":\"fail\"}"s, refused},
+      {R"({"cmd":"args","payload":{"path":"a\u0000b"}})", R"({"ok":true,"value":{"path":"a\u0000b"}})"},
+      {R"({"cmd":"args","payload":{"p":"\ud83d\ude00"}})", "{\"ok\":true,\"value\":{\"p\":\"\xF0\x9F\x98\x80\"}}"},
   };
   for (const auto& c : cases) {
     auto result = f.shell.send_message("main", c.message);

@@ -623,6 +623,26 @@ class GtkShell final : public Shell {
     g_object_unref(stream);
   }
 
+  // The page's message as UTF-8, or "" (no invocation) when it is no string or
+  // holds an unpaired surrogate: that has no UTF-8 form, and converting it
+  // anyway would change or cut the text without telling. Every byte counts,
+  // a NUL included, so that nothing after one is dropped unseen.
+  static std::string message_text(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return {};
+    auto check = GRef<JSCValue>::adopt(
+        jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.isWellFormed()", -1));
+    if (!check || !jsc_value_is_function(check.get())) return {};
+    auto verdict = GRef<JSCValue>::adopt(jsc_value_function_call(check.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+    if (!verdict || !jsc_value_to_boolean(verdict.get())) return {};
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text = data ? std::string(data, size) : std::string();
+    g_bytes_unref(bytes);
+    return text;
+  }
+
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer data) {
     auto* window = static_cast<Window*>(data);
@@ -641,9 +661,7 @@ class GtkShell final : public Shell {
 
     const char* uri = webkit_web_view_get_uri(window->view);
     const bool local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
-    char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    const std::string message = raw ? raw : "";
-    g_free(raw);
+    const std::string message = message_text(value);
     self->core_.receive(*self, self->command_handler_, message, window->label, local_origin,
                         [self, holder, alive = self->alive_](Answer answer) {
                           // Replies go out on the main thread, wherever the answer was given.
