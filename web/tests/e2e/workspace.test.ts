@@ -112,13 +112,15 @@ describe("the workspace on a scripted host", () => {
     await expect
       .poll(() => page.locator(".recent-list button").allTextContents())
       .toEqual(["Plan.md"]);
-    // The submenu panel opens beside its entry, inside the window.
-    const [entry, panel] = await Promise.all([
-      page.locator(".file-menu .window-submenu:first-of-type > summary").boundingBox(),
-      page.locator(".file-menu .window-submenu:first-of-type > div").boundingBox(),
-    ]);
-    expect(panel!.x).toBeCloseTo(entry!.x + entry!.width, 0);
-    expect(panel!.y).toBeCloseTo(entry!.y, 0);
+    // The submenu panel opens beside its entry, inside the window, once the next frame placed it.
+    const offset = async () => {
+      const [entry, panel] = await Promise.all([
+        page.locator(".file-menu .window-submenu:first-of-type > summary").boundingBox(),
+        page.locator(".file-menu .window-submenu:first-of-type > div").boundingBox(),
+      ]);
+      return [Math.round(panel!.x - entry!.x - entry!.width), Math.round(panel!.y - entry!.y)];
+    };
+    await expect.poll(offset).toEqual([0, 0]);
   });
 
   it("shows a file that cannot be read in the message line and leaves the other tabs alone", async () => {
