@@ -13,6 +13,7 @@ import { TabStrip } from "./components/workspace/TabStrip";
 import { useAppearance } from "./hooks/useAppearance";
 import { useDialogKeyboard } from "./hooks/useDialogKeyboard";
 import { useMenuBehaviour } from "./hooks/useMenuBehaviour";
+import { showNativeMenu } from "./menus/nativeMenu";
 import { useFileKeys } from "./workspace/useFileKeys";
 import { useWorkspace } from "./workspace/useWorkspace";
 
@@ -27,7 +28,8 @@ export function App() {
   const flows = workspace.flows;
   const [pageSetupOpen, setPageSetupOpen] = useState(false);
   useDialogKeyboard();
-  useMenuBehaviour();
+  // Menus that would not fit below their opener are shown natively, in the host only.
+  useMenuBehaviour(inHost() ? showNativeMenu : undefined);
 
   const actions: FileMenuActions = {
     newTab: () => workspace.newTab(),
@@ -150,6 +152,8 @@ export function App() {
           moveTo={(label) => void flows.moveTabs(menuTab.id, label, null, null)}
           closeTab={() => flows.requestTabClose(menuTab.id)}
           close={closeMenu}
+          showNative={inHost() ? showNativeMenu : undefined}
+          report={report}
         />
       )}
       {pageSetupOpen && (

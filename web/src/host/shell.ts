@@ -23,9 +23,20 @@ declare global {
 
 export type Unlisten = () => void;
 
-/** One entry of a native popup menu; the host answers the chosen entry's id. */
+/**
+ * One entry of a native popup menu; the host answers the chosen entry's id. In `text` a
+ * single "&" marks the access key and "&&" is a literal "&". `icon` is an image made
+ * with `newImage`; `items` make the entry a submenu.
+ */
 export type PopupMenuItem =
-  | { id: string; text: string; enabled?: boolean; checked?: boolean }
+  | {
+      id?: string;
+      text: string;
+      enabled?: boolean;
+      checked?: boolean;
+      icon?: number;
+      items?: PopupMenuItem[];
+    }
   | { separator: true };
 
 export type WindowTheme = "light" | "dark" | null;
@@ -181,6 +192,26 @@ export function popupMenu(
   y: number,
 ): Promise<string | null> {
   return invoke("plugin:menu|popup", { label: windowLabel(), items, x, y });
+}
+
+/** A shell image from RGBA pixels (4 bytes a pixel, row by row); answers its handle. */
+export function newImage(rgba: Uint8ClampedArray, width: number, height: number): Promise<number> {
+  return invoke("plugin:image|new", { rgba: Array.from(rgba), width, height });
+}
+
+/** A native menu kept by the shell until it is released; answers its handle. */
+export function newMenu(items: PopupMenuItem[]): Promise<number> {
+  return invoke("plugin:menu|new", { items });
+}
+
+/** Shows a menu made with `newMenu` at (x, y) in this window; resolves with the chosen id, or null. */
+export function popupMenuResource(rid: number, x: number, y: number): Promise<string | null> {
+  return invoke("plugin:menu|popup", { label: windowLabel(), rid, x, y });
+}
+
+/** Releases an image or menu the shell keeps for this page. */
+export function closeResource(rid: number): Promise<void> {
+  return invoke("plugin:resources|close", { rid });
 }
 
 export function openUrl(url: string): Promise<void> {

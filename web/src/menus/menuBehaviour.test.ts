@@ -69,6 +69,26 @@ describe("installMenuBehaviour", () => {
     expect(open()).toEqual(["file", "recent", "view"]);
   });
 
+  it.each([
+    [469, false],
+    [470, false], // 470 + 120 + 10 = 600 just fits
+    [471, true],
+  ])("a summary ending at %i over 120 px of entries in a 600 px window goes native: %s", (bottom, native) => {
+    const shown: number[] = [];
+    remove = installMenuBehaviour(window, async (_, __, y) => void shown.push(y));
+    const view = document.getElementById("view") as HTMLDetailsElement;
+    view.open = false;
+    const summary = view.querySelector("summary")!;
+    summary.getBoundingClientRect = () => ({ left: 30, bottom, top: bottom - 30, right: 90 }) as DOMRect;
+    Object.defineProperty(view.querySelector("div")!, "scrollHeight", { value: 120 });
+    const height = window.innerHeight;
+    Object.defineProperty(window, "innerHeight", { value: 600, configurable: true });
+    summary.click();
+    Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
+    expect(shown).toEqual(native ? [bottom] : []);
+    expect(view.open).toBe(!native);
+  });
+
   it("opens a summary's entries natively when they would run past the bottom, and the HTML menu when that fails", async () => {
     const shown: [HTMLElement, number, number][] = [];
     let fail = false;

@@ -1,5 +1,6 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import type { WindowSummary } from "../../host/types";
+import type { ShowNativeMenu } from "../../menus/menuBehaviour";
 import { Icon } from "../Icon";
 import { otherWindows, WindowSubmenu } from "./WindowSubmenu";
 
@@ -17,12 +18,26 @@ export interface TabContextMenuProps {
   moveTo: (label: string) => void;
   closeTab: () => void;
   close: () => void;
+  /** With the host: shows the menu natively when it would run past the window's bottom. */
+  showNative?: ShowNativeMenu;
+  report: (failure: unknown) => void;
 }
+
+const NATIVE_MARGIN = 8;
 
 /** The menu of one tab, at the pointer; closes on a press outside it and on Escape. */
 export function TabContextMenu(props: TabContextMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
-  const { close } = props;
+  const { close, showNative, report, x, y } = props;
+  const native = useRef(false);
+  useLayoutEffect(() => {
+    const element = menu.current;
+    if (!showNative || element === null || native.current) return;
+    if (y + element.scrollHeight + NATIVE_MARGIN <= window.innerHeight) return;
+    native.current = true;
+    element.style.visibility = "hidden";
+    showNative(element, x, y).catch(report).finally(close);
+  }, [showNative, report, close, x, y]);
   useEffect(() => {
     const pressed = (event: PointerEvent) => {
       if (!menu.current?.contains(event.target as Node)) close();
