@@ -62,7 +62,15 @@ struct WindowEvent {
   WindowEventKind kind;
 };
 
-// One entry of a native popup menu; an empty label is a separator.
+// Pixels of a small picture, 4 bytes (R, G, B, A) per pixel, row by row.
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// One entry of a native popup menu; an empty label is a separator. In the
+// label "&" marks the access key that follows it and "&&" is a literal "&".
 struct MenuItem {
   std::string id;
   std::string label;
@@ -71,6 +79,7 @@ struct MenuItem {
   bool checkable = false;
   std::string accelerator;
   std::vector<MenuItem> items;  // a submenu when not empty
+  std::optional<RgbaImage> icon;
 };
 
 using ShellResult = std::expected<void, std::string>;

@@ -78,7 +78,7 @@ void ShellCore::handle(Shell& shell, const std::function<bool(Invocation&)>& com
   const OperationGate& gate = setup_.operation_gate ? setup_.operation_gate : closed;
   // Only a page allowed to listen holds its window's close requests back.
   if (gate(invocation.command, invocation.window_label, invocation.local_origin)) close_listeners_.note(invocation);
-  route_invocation(shell, setup_.identity, gate, setup_.url_gate ? setup_.url_gate : no_urls, commands, invocation);
+  route_invocation(shell, resources_, setup_.identity, gate, setup_.url_gate ? setup_.url_gate : no_urls, commands, invocation);
 }
 
 void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string_view message,

@@ -97,13 +97,18 @@ class ShellCore {
   // the close-request event script through `run_script`), false when the
   // window is to be destroyed.
   bool page_decides_close(std::string_view label) const { return close_listeners_.listens(label); }
-  void window_gone(std::string_view label) { close_listeners_.forget(label); }
+  void window_gone(std::string_view label) {
+    close_listeners_.forget(label);
+    resources_.forget(label);
+  }
+  const ShellResources& resources() const { return resources_; }
 
   std::optional<ServedAsset> serve(std::string_view path) const;
 
  private:
   ShellSetup setup_;
   CloseListeners close_listeners_;
+  ShellResources resources_;
 };
 
 }  // namespace quorvane::platform

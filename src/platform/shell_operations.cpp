@@ -1,5 +1,8 @@
 #include "platform/shell_operations.hpp"
 
+#include <cstdint>
+#include <expected>
+
 #include "core/str_cat.hpp"
 
 namespace quorvane::platform {
@@ -12,7 +15,45 @@ std::string string_arg(const Json& args, const char* key) {
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::vector<MenuItem> menu_items(const Json& items) {
+// A resource handle as the page holds it: a number the shell gave out.
+std::optional<std::uint32_t> resource_id(const Json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
+  auto v = it->get<std::uint64_t>();
+  if (v == 0 || v > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
+constexpr std::uint32_t kLargestImageSide = 256;
+
+std::expected<RgbaImage, std::string> rgba_image(const Json& args) {
+  auto side = [&](const char* key) -> std::uint32_t {
+    if (!args.is_object()) return 0;
+    auto it = args.find(key);
+    if (it == args.end() || !it->is_number_unsigned()) return 0;
+    auto v = it->get<std::uint64_t>();
+    return v <= kLargestImageSide ? static_cast<std::uint32_t>(v) : 0;
+  };
+  RgbaImage image{side("width"), side("height"), {}};
+  if (image.width == 0 || image.height == 0)
+    return std::unexpected(str_cat("An image needs a width and a height from 1 to ", kLargestImageSide, "."));
+  auto rgba = args.find("rgba");
+  const std::size_t size = std::size_t{image.width} * image.height * 4;
+  if (rgba == args.end() || !rgba->is_array() || rgba->size() != size)
+    return std::unexpected(str_cat("An image of ", image.width, " x ", image.height, " needs ", size, " RGBA bytes."));
+  image.rgba.reserve(size);
+  for (const auto& byte : *rgba) {
+    if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255)
+      return std::unexpected(std::string("RGBA bytes are whole numbers from 0 to 255."));
+    image.rgba.push_back(static_cast<std::uint8_t>(byte.get<std::uint64_t>()));
+  }
+  return image;
+}
+
+// Items as the page describes them; an icon names an image the same page made.
+std::expected<std::vector<MenuItem>, std::string> menu_items(const Json& items, const ShellResources& resources,
+                                                             std::string_view owner) {
   std::vector<MenuItem> out;
   if (!items.is_array()) return out;
   for (const auto& item : items) {
@@ -30,7 +71,17 @@ std::vector<MenuItem> menu_items(const Json& items) {
       m.checkable = true;
       m.checked = c->get<bool>();
     }
-    if (auto sub = item.find("items"); sub != item.end()) m.items = menu_items(*sub);
+    if (item.contains("icon") && !item["icon"].is_null()) {
+      auto id = resource_id(item, "icon");
+      auto icon = id ? resources.image(owner, *id) : std::nullopt;
+      if (!icon) return std::unexpected(str_cat("The menu icon ", item["icon"].dump(), " is not an image of this page."));
+      m.icon = std::move(icon);
+    }
+    if (auto sub = item.find("items"); sub != item.end()) {
+      auto nested = menu_items(*sub, resources, owner);
+      if (!nested) return nested;
+      m.items = std::move(*nested);
+    }
     out.push_back(std::move(m));
   }
   return out;
@@ -51,7 +102,8 @@ void answer(const Responder& responder, ShellResult result) {
 
 }  // namespace
 
-void route_invocation(Shell& shell, const ShellIdentity& identity, const OperationGate& gate, const UrlGate& url_gate,
+void route_invocation(Shell& shell, ShellResources& resources, const ShellIdentity& identity, const OperationGate& gate,
+                      const UrlGate& url_gate,
                       const std::function<bool(Invocation&)>& command_handler, Invocation& inv) {
   const std::string& name = inv.command;
   if (!name.starts_with("plugin:")) {
@@ -120,17 +172,45 @@ void route_invocation(Shell& shell, const ShellIdentity& identity, const Operati
                                                args.is_object() && args.contains("payload") ? args["payload"] : Json()));
   }
   if (op == "event|listen" || op == "event|unlisten") return void(inv.responder.resolve(nullptr));
+  const std::string& owner = inv.window_label;
+  if (op == "image|new") {
+    auto image = rgba_image(args);
+    if (!image) return void(inv.responder.reject(image.error()));
+    return void(inv.responder.resolve(resources.add_image(owner, std::move(*image))));
+  }
+  if (op == "menu|new") {
+    auto items = menu_items(args.is_object() ? args.value("items", Json::array()) : Json::array(), resources, owner);
+    if (!items) return void(inv.responder.reject(items.error()));
+    return void(inv.responder.resolve(resources.add_menu(owner, std::move(*items))));
+  }
+  if (op == "resources|close") {
+    auto id = resource_id(args, "rid");
+    if (!id || !resources.close(owner, *id))
+      return void(inv.responder.reject(str_cat("No resource ", args.is_object() ? args.value("rid", Json()).dump() : "null",
+                                               " belongs to this page.")));
+    return void(inv.responder.resolve(nullptr));
+  }
   if (op == "menu|popup") {
     double x = args.is_object() && args.value("x", Json()).is_number() ? args["x"].get<double>() : 0;
     double y = args.is_object() && args.value("y", Json()).is_number() ? args["y"].get<double>() : 0;
+    // A menu made with menu|new, or items given with the call.
+    std::expected<std::vector<MenuItem>, std::string> items;
+    if (args.is_object() && args.contains("rid")) {
+      auto id = resource_id(args, "rid");
+      auto menu = id ? resources.menu(owner, *id) : std::nullopt;
+      if (!menu) return void(inv.responder.reject(str_cat("No menu ", args["rid"].dump(), " belongs to this page.")));
+      items = std::move(*menu);
+    } else {
+      items = menu_items(args.is_object() ? args.value("items", Json::array()) : Json::array(), resources, owner);
+      if (!items) return void(inv.responder.reject(items.error()));
+    }
     Responder responder = inv.responder;
-    auto r = shell.popup_menu(label, menu_items(args.is_object() ? args.value("items", Json::array()) : Json::array()),
-                              x, y, [responder](std::optional<std::string> id) {
-                                if (id)
-                                  responder.resolve(*id);
-                                else
-                                  responder.resolve(nullptr);
-                              });
+    auto r = shell.popup_menu(label, *items, x, y, [responder](std::optional<std::string> id) {
+      if (id)
+        responder.resolve(*id);
+      else
+        responder.resolve(nullptr);
+    });
     if (!r) inv.responder.reject(r.error());
     return;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/shell.hpp"
+#include "platform/shell_resources.hpp"
 
 namespace quorvane::platform {
 
@@ -22,8 +23,10 @@ using UrlGate = std::function<bool(std::string_view url)>;
 
 // Routes an invocation: the shell's own operations (checked by the gates) here,
 // every other name to the command handler; a name nobody handles is rejected
-// with "Command <name> not found". Answers exactly once.
-void route_invocation(Shell& shell, const ShellIdentity& identity, const OperationGate& gate, const UrlGate& url_gate,
+// with "Command <name> not found". Answers exactly once. Images and menus the
+// page makes are kept in `resources` under the calling window.
+void route_invocation(Shell& shell, ShellResources& resources, const ShellIdentity& identity, const OperationGate& gate,
+                      const UrlGate& url_gate,
                       const std::function<bool(Invocation&)>& command_handler, Invocation& invocation);
 
 }  // namespace quorvane::platform

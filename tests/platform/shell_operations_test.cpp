@@ -31,8 +31,9 @@ Routed route(testing::FakeShell& shell, const std::string& label, const std::str
     i.responder.resolve(Json::array());
     return true;
   };
+  static platform::ShellResources resources;
   route_invocation(
-      shell, {"Quorvane", "0.1.0", "app.quorvane.desktop"},
+      shell, resources, {"Quorvane", "0.1.0", "app.quorvane.desktop"},
       [](std::string_view key, std::string_view window, bool is_local) { return page_operation_allowed(key, window, is_local); },
       [](std::string_view url) { return open_url_allowed(url); }, app_commands, inv);
   shell.pump();

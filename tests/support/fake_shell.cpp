@@ -98,6 +98,11 @@ void FakeShell::script_menu_choice(std::optional<std::string> id) {
   menu_choice_ = std::move(id);
 }
 
+std::vector<platform::MenuItem> FakeShell::last_menu() const {
+  std::lock_guard lock(mutex_);
+  return last_menu_;
+}
+
 void FakeShell::fail_requests_to(const std::string& label, std::string message) {
   std::lock_guard lock(mutex_);
   failing_[label] = std::move(message);
@@ -419,6 +424,7 @@ ShellResult FakeShell::popup_menu(std::string_view label, const std::vector<plat
   {
     std::lock_guard lock(mutex_);
     choice = std::exchange(menu_choice_, std::nullopt);
+    last_menu_ = items;
   }
   post_to_main([chosen = std::move(chosen), choice] { chosen(choice); });
   return r;

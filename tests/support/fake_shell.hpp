@@ -70,6 +70,10 @@ class FakeShell : public platform::Shell {
   void set_geometry(const std::string& label, platform::WindowGeometry geometry);
   // The next popup menu answers this id (nothing: dismissed).
   void script_menu_choice(std::optional<std::string> id);
+  // The items of the last popup menu shown.
+  std::vector<platform::MenuItem> last_menu() const;
+  // Images and menus the pages hold.
+  const platform::ShellResources& resources() const { return core_.resources(); }
   // Window requests to this label fail with the given text from now on.
   void fail_requests_to(const std::string& label, std::string message);
   std::vector<std::string> opened_urls() const;
@@ -193,6 +197,7 @@ class FakeShell : public platform::Shell {
   std::condition_variable job_posted_;
   std::vector<platform::Monitor> monitors_{{0, 0, 1920, 1080, 1.0}};
   std::optional<std::string> menu_choice_;
+  std::vector<platform::MenuItem> last_menu_;
   std::map<std::string, std::string, std::less<>> failing_;
   std::vector<std::string> urls_;
   std::optional<int> exit_code_;

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "platform/drag_region_script.hpp"
 #include "platform/gtk/gobject_ref.hpp"
 #include "platform/gtk/gtk_overlay_windows.hpp"
+#include "platform/shell_resources.hpp"
 #include "platform/window_listeners.hpp"
 
 namespace quorvane::platform {
@@ -900,17 +902,53 @@ class GtkShell final : public Shell {
     monitors_ = std::move(monitors);
   }
 
+  static GdkPixbuf* icon_pixbuf(const RgbaImage& image) {
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                                  static_cast<int>(image.height), static_cast<int>(image.width * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+  }
+
+  // The item's label with its access key, after an icon column when the menu has icons.
+  static GtkWidget* labelled_item(const MenuItem& item, bool icon_column) {
+    const std::string text = mnemonic_label(item.label);
+    GtkWidget* widget = item.checkable ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    if (item.checkable) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+    GtkWidget* label = gtk_accel_label_new("");
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), text.c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), widget);
+    if (!icon_column) {
+      gtk_container_add(GTK_CONTAINER(widget), label);
+      return widget;
+    }
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget* image = nullptr;
+    if (item.icon && !item.icon->rgba.empty()) {
+      GdkPixbuf* pixbuf = icon_pixbuf(*item.icon);
+      image = gtk_image_new_from_pixbuf(pixbuf);
+      g_object_unref(pixbuf);
+    } else {
+      image = gtk_image_new();
+    }
+    gtk_widget_set_size_request(image, 16, 16);
+    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(widget), box);
+    return widget;
+  }
+
   GtkWidget* build_menu(const std::vector<MenuItem>& items, const std::shared_ptr<MenuState>& state) {
     GtkWidget* menu = gtk_menu_new();
+    const bool icon_column = std::ranges::any_of(items, [](const MenuItem& item) { return item.icon.has_value(); });
     for (const auto& item : items) {
       GtkWidget* widget = nullptr;
       if (item.label.empty() && item.items.empty()) {
         widget = gtk_separator_menu_item_new();
-      } else if (item.checkable) {
-        widget = gtk_check_menu_item_new_with_label(item.label.c_str());
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
       } else {
-        widget = gtk_menu_item_new_with_label(item.label.c_str());
+        widget = labelled_item(item, icon_column);
       }
       gtk_widget_set_sensitive(widget, item.enabled);
       if (!item.items.empty()) {
