@@ -157,3 +157,20 @@ test('Escape dismisses the native menu and runs nothing', async () => {
   assert.equal(await session.execute('return document.querySelectorAll(".document-tab").length;'), tabs);
   assert.equal(await session.execute('return document.querySelectorAll("details[open]").length;'), 0);
 });
+
+test('an access key chooses its entry in a native menu', async () => {
+  const before = new Set(topLevels());
+  const answer = session.invoke('plugin:menu|popup', {
+    items: [
+      { id: 'alpha', text: '&Alpha' },
+      { id: 'tools', text: 'R&&D tools' },
+      { id: 'beta', text: 'snake_case &Beta' },
+    ],
+    x: 20,
+    y: 60,
+  });
+  await until(() => newMenuWindow(before), 'a native menu is shown');
+  xdotool('key', 'b');
+  assert.deepEqual(await answer, { ok: 'beta' });
+  await until(() => !newMenuWindow(before), 'the menu is gone');
+});
