@@ -14,6 +14,7 @@ import { useAppearance } from "./hooks/useAppearance";
 import { useDialogKeyboard } from "./hooks/useDialogKeyboard";
 import { useMenuBehaviour } from "./hooks/useMenuBehaviour";
 import { showNativeMenu } from "./menus/nativeMenu";
+import { importFromNotepad } from "./workspace/notepadImport";
 import { useFileKeys } from "./workspace/useFileKeys";
 import { useWorkspace } from "./workspace/useWorkspace";
 
@@ -47,12 +48,12 @@ export function App() {
     closeWindow: () => void flows.closeWindow(),
     exit: () => flows.exit(),
     mergeInto: (label) => void flows.moveTabs(null, label, null, null),
-    importNotepad: () => void workspace.importNotepad(),
+    importNotepad: () => void importFromNotepad(workspace, true),
   };
   const live = state.tabPrompt !== null || state.windowPrompt !== null ? workspace.liveSession() : state.session;
   const prompted = live.documents.find((d) => d.id === state.tabPrompt);
   const menuTab = state.contextMenu && state.session.documents.find((d) => d.id === state.contextMenu?.id);
-  const closeMenu = () => workspace.update({ contextMenu: null });
+  const closeMenu = () => workspace.closeTabMenu();
   useFileKeys(actions, workspace.dialogOpen);
 
   return (
@@ -91,12 +92,9 @@ export function App() {
           />
         }
         requestClose={(id) => flows.requestTabClose(id)}
-        openMenu={(id, x, y) => {
-          if (state.busy || state.closing) return;
-          workspace.update({ contextMenu: { id, x: Math.min(x, window.innerWidth - 250), y } });
-        }}
+        openMenu={(id, x, y) => workspace.openTabMenu(id, x, y, window.innerWidth)}
       />
-      <MessageLine message={state.message} dismiss={() => workspace.update({ message: "" })} />
+      <MessageLine message={state.message} dismiss={() => workspace.dismissMessage()} />
       {!state.ready && state.message === "" && (
         <p className="quorvane-loading">{LOADING_TEXT}</p>
       )}

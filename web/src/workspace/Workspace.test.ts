@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { EditorHandle } from "../editor/EditorHandle";
 import { FakeShellHost } from "../host/fakeShellHost";
 import { setShellHost } from "../host/shell";
+import { connectToHost } from "./connectToHost";
 import type { Document, Session } from "../host/types";
 import { isModified } from "../host/documents";
 import {
@@ -39,6 +40,7 @@ function fileDoc(id: string, path: string, text = "text"): Document {
 let host: FakeShellHost;
 let dialog = false;
 let workspace: Workspace;
+let disconnect = () => {};
 
 function script(handlers: Record<string, Handler>, stored: Session | null = null) {
   const all: Record<string, Handler> = {
@@ -61,7 +63,9 @@ async function started(
 ): Promise<Workspace> {
   script(handlers, stored);
   workspace = new Workspace({ dialogOpen: () => dialog });
-  await workspace.start();
+  const connection = connectToHost(workspace);
+  disconnect = connection.disconnect;
+  await connection.started;
   await vi.advanceTimersByTimeAsync(0);
   return workspace;
 }
@@ -97,6 +101,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  disconnect();
   workspace?.dispose();
   setShellHost(null);
   vi.useRealTimers();
@@ -326,6 +331,16 @@ describe("saving", () => {
     expect(state().busy).toBe(false);
   });
 
+  it("asks the editor for the text after a save, so keys it has not reported yet do not leave the tab modified", async () => {
+    await started({ save_document: saveAnswer }, { documents: [doc("a")], activeId: "a" });
+    const typed = editor("a", "");
+    typed.text = "typed before the editor settled";
+    expect(await workspace.save()).toBe(true);
+    const tab = state().session.documents[0]!;
+    expect(tab).toMatchObject({ markdown: typed.text, savedMarkdown: typed.text });
+    expect(isModified(tab)).toBe(false);
+  });
+
   it("answers false and changes nothing when the save dialog is cancelled", async () => {
     await started({ save_document: () => null }, { documents: [doc("a", { markdown: "x" })], activeId: "a" });
     const before = state().session;
@@ -442,6 +457,7 @@ describe("launch files", () => {
     host.dispatch({ event: "quorvane-open-files", target: null, payload: null });
     await vi.advanceTimersByTimeAsync(0);
     expect(calls("take_launch_files")).toHaveLength(atStart + 1);
+    disconnect();
     workspace.dispose();
     await vi.advanceTimersByTimeAsync(6000);
     expect(calls("take_launch_files")).toHaveLength(atStart + 1);
@@ -474,15 +490,31 @@ describe("host events", () => {
     expect(state().windows).toEqual(windows);
   });
 
+  it("ends the wait for a transfer only when the cancelled token is the awaited one", async () => {
+    await started();
+    host.dispatch({ event: "quorvane-prepare-transfer", target: "main", payload: { token: 9 } });
+    await vi.advanceTimersByTimeAsync(0);
+    for (const token of [8, null, "9"]) {
+      host.dispatch({ event: "quorvane-transfer-cancelled", target: "main", payload: token });
+      expect(state()).toMatchObject({ busy: true, pendingTransfer: 9 });
+    }
+    host.dispatch({ event: "quorvane-transfer-cancelled", target: "main", payload: 9 });
+    expect(state()).toMatchObject({ busy: false, pendingTransfer: null });
+  });
+
   it("takes a received session and epoch, dropping the queued checkpoint", async () => {
     await started({}, { documents: [doc("a")], activeId: "a" });
+    host.dispatch({ event: "quorvane-prepare-transfer", target: "main", payload: { token: 9 } });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state()).toMatchObject({ busy: true, pendingTransfer: 9 });
+    // The answer wrote the live session; what follows must be the received one alone.
+    const written = calls("checkpoint_session").length;
     workspace.editorEdit();
-    workspace.update({ busy: true, pendingTransfer: 9 });
     const session = { documents: [doc("a"), doc("moved")], activeId: "moved", layout: null };
     host.dispatch({ event: "quorvane-session", target: "main", payload: { session, epoch: 6 } });
     expect(state()).toMatchObject({ session, epoch: 6, busy: false, pendingTransfer: null });
     await vi.advanceTimersByTimeAsync(1000);
-    expect(calls("checkpoint_session")).toEqual([{ session, epoch: 6 }]);
+    expect(calls("checkpoint_session").slice(written)).toEqual([{ session, epoch: 6 }]);
   });
 });
 

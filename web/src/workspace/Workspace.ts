@@ -17,11 +17,11 @@ import type {
 } from "../host/types";
 import { DebouncedWriter } from "./DebouncedWriter";
 import { listOf } from "./listOf";
-import { listenToHost } from "./hostEvents";
-import { LaunchFilePoll } from "./LaunchFilePoll";
 import { reorderTab } from "./tabOrder";
 import { WindowFlows } from "./windowFlows";
-import { importFromNotepad } from "./notepadImport";
+import type { WorkspaceState } from "./workspaceState";
+
+export type { WorkspaceState };
 import {
   addDocuments,
   appendUntitled,
@@ -46,28 +46,6 @@ export const DESKTOP_ONLY_FILES =
   "Opening and saving files are available in the Windows desktop app.";
 export const PRINT_FAILED = "The print dialog could not be opened: ";
 
-export interface WorkspaceState {
-  label: string;
-  session: Session;
-  epoch: number;
-  windows: WindowSummary[];
-  /** Per-tab spelling switch; a missing id follows the appearance. */
-  spellOverrides: Readonly<Record<string, boolean>>;
-  search: SearchOptions;
-  recent: string[];
-  message: string;
-  ready: boolean;
-  busy: boolean;
-  closing: boolean;
-  /** Token of a transfer this window answered as destination and still waits on. */
-  pendingTransfer: number | null;
-  /** The modified tab whose save prompt is showing. */
-  tabPrompt: string | null;
-  /** The close token while the window's save prompt is showing. */
-  windowPrompt: number | null;
-  /** The tab context menu: its tab and where it opened, in page pixels. */
-  contextMenu: { id: string; x: number; y: number } | null;
-}
 
 export interface WorkspaceOptions {
   /** Whether a modal dialog is open; the page's `dialog[open]` unless a test says otherwise. */
@@ -82,6 +60,17 @@ export function failureText(failure: unknown): string {
 /**
  * One window's page model: its tabs and the hub's view of them, the registered editors,
  * the two debounced writers and the document actions. One action runs at a time (busy).
+ *
+ * Who owns what: a tab's editor owns its text. The workspace owns the tab's identity
+ * (id, path, name, disk revision), encoding, line ending and saved baseline. The
+ * `markdown` of a tab in the state is the editor's text as of its last settled change,
+ * kept only to show the tab as modified and to name an untitled tab; whatever sends,
+ * saves or compares text asks the editors (`liveSession`), whose answer is memoised
+ * per document value, so a checkpoint of unchanged tabs costs nothing.
+ *
+ * The state changes only through the methods below; the host's events and the view call
+ * the intent methods (`sessionReplaced`, `transferCancelled`, `windowsChanged`, …), and
+ * the window flows write their own flags through the writer they are given.
  */
 export class Workspace {
   readonly editors = new Map<string, EditorHandle>();
@@ -98,8 +87,6 @@ export class Workspace {
   private gone = false;
   private started = false;
   private reportedTabs: string | null = null;
-  private poll: LaunchFilePoll | null = null;
-  private stopListening: (() => void) | null = null;
 
   constructor(options: WorkspaceOptions = {}) {
     this.dialogOpen = options.dialogOpen ?? (() => anyDialogOpen());
@@ -134,7 +121,7 @@ export class Workspace {
       (failure) =>
         this.report(`${SEARCH_SAVE_FAILED}${failureText(failure)}`),
     );
-    this.flows = new WindowFlows(this);
+    this.flows = new WindowFlows(this, (patch) => this.update(patch));
   }
 
   // --- state for the view ---
@@ -150,8 +137,7 @@ export class Workspace {
     return this.gone;
   }
 
-  /** Replaces some fields; later Parts' flows use it for their own flags. */
-  update(patch: Partial<WorkspaceState>): void {
+  private update(patch: Partial<WorkspaceState>): void {
     if (this.gone) return;
     this.state = { ...this.state, ...patch };
     this.reportTabsIfChanged();
@@ -185,8 +171,11 @@ export class Workspace {
 
   // --- start-up and teardown ---
 
-  /** Restores the window's session once; later calls do nothing. */
-  async start(): Promise<void> {
+  /**
+   * Restores the window's session once; later calls do nothing. `whenReady` runs as soon
+   * as the tabs are shown, before the recent files and the window list arrive.
+   */
+  async start(whenReady?: () => void): Promise<void> {
     if (this.started) return;
     this.started = true;
     let answer;
@@ -211,7 +200,7 @@ export class Workspace {
     this.update({ search });
     this.setSession(restoredSession(answer), false);
     this.update({ ready: true });
-    this.afterReady();
+    whenReady?.();
     await Promise.all([
       this.reloadRecent().catch((failure: unknown) => this.report(failure)),
       nativeBridge.windows().then(
@@ -221,34 +210,49 @@ export class Workspace {
     ]);
   }
 
-  private afterReady(): void {
-    if (!inHost()) return;
-    this.stopListening = listenToHost(this);
-    this.poll = new LaunchFilePoll(this);
-    this.poll.start();
-    // The import holds the window busy; launch files it held back follow at once.
-    void importFromNotepad(this).then(() => this.pollLaunchFiles());
-  }
-
-  /** "Import from Notepad…": also brings tabs imported before. */
-  importNotepad(): Promise<void> {
-    return importFromNotepad(this, true);
-  }
-
-  /** The page went away: writers and poll stop, listeners are removed, nothing more is shown. */
+  /** The page went away: the writers stop and nothing more is shown. */
   dispose(): void {
     if (this.gone) return;
     this.gone = true;
     this.checkpoints.cancel();
     this.searchWriter.cancel();
-    this.poll?.stop();
-    this.stopListening?.();
     this.subscribers.clear();
   }
 
-  /** Runs one launch-file poll now (the "open files" event). */
-  pollLaunchFiles(): void {
-    void this.poll?.run();
+  // --- what the host tells the window ---
+
+  /** The hub's merged session after a transfer; older checkpoints are stale now. */
+  sessionReplaced(epoch: number, session: Session | null): void {
+    this.checkpoints.cancel();
+    this.update({ epoch });
+    if (session) this.setSession(session);
+    this.update({ pendingTransfer: null, busy: false });
+  }
+
+  /** The transfer this window waited on as destination will not come. */
+  transferCancelled(token: number): void {
+    if (token !== this.state.pendingTransfer) return;
+    this.update({ pendingTransfer: null, busy: false });
+  }
+
+  windowsChanged(windows: WindowSummary[]): void {
+    this.update({ windows });
+  }
+
+  // --- what the view asks for ---
+
+  dismissMessage(): void {
+    this.update({ message: "" });
+  }
+
+  /** The tab context menu, kept inside the page's width. */
+  openTabMenu(id: string, x: number, y: number, pageWidth: number): void {
+    if (this.state.busy || this.state.closing) return;
+    this.update({ contextMenu: { id, x: Math.min(x, pageWidth - 250), y } });
+  }
+
+  closeTabMenu(): void {
+    this.update({ contextMenu: null });
   }
 
   private reportTabsIfChanged(): void {
@@ -399,10 +403,13 @@ export class Workspace {
       if (sent === undefined) return false;
       const answer = await nativeBridge.save(sent, saveAs);
       if (answer === null) return false;
+      // The state's copy of the text may predate the last keys; the editor knows.
+      const editor = this.editors.get(id);
       this.setSession(
-        updateDocument(this.state.session, id, (d) =>
-          markSaved(d, sent, answer.document),
-        ),
+        updateDocument(this.state.session, id, (d) => ({
+          ...markSaved(d, sent, answer.document),
+          markdown: editor?.getMarkdown() ?? d.markdown,
+        })),
       );
       await this.checkpoints.flush();
       await this.reloadRecent();

@@ -93,30 +93,20 @@ export const HOST_EVENT_REACTIONS: readonly HostEventReaction[] = [
     event: "quorvane-windows",
     anyTarget: true,
     react: (workspace, windows) => {
-      if (Array.isArray(windows))
-        workspace.update({ windows: windows as WindowSummary[] });
+      if (Array.isArray(windows)) workspace.windowsChanged(windows as WindowSummary[]);
     },
   },
   {
-    event: "quorvane-open-files",
-    react: (workspace) => workspace.pollLaunchFiles(),
-  },
-  {
-    // The hub's merged session after a transfer; older checkpoints are stale now.
+    // The hub's merged session after a transfer.
     event: "quorvane-session",
     react: (workspace, payload) => {
-      if (!isSessionEpoch(payload)) return;
-      workspace.checkpoints.cancel();
-      workspace.update({ epoch: payload.epoch });
-      if (payload.session) workspace.setSession(payload.session);
-      workspace.update({ pendingTransfer: null, busy: false });
+      if (isSessionEpoch(payload)) workspace.sessionReplaced(payload.epoch, payload.session);
     },
   },
   {
     event: "quorvane-transfer-cancelled",
     react: (workspace, token) => {
-      if (token !== workspace.getState().pendingTransfer) return;
-      workspace.update({ pendingTransfer: null, busy: false });
+      if (typeof token === "number") workspace.transferCancelled(token);
     },
   },
 ];

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShellHost } from "../host/fakeShellHost";
 import { setShellHost } from "../host/shell";
 import type { Document, NotepadImportResult, Session } from "../host/types";
-import { importMessage, mergeImported } from "./notepadImport";
+import { connectToHost } from "./connectToHost";
+import { importFromNotepad, importMessage, mergeImported } from "./notepadImport";
 import { Workspace } from "./Workspace";
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -91,6 +92,7 @@ describe("the import's message", () => {
 describe("the import in a window", () => {
   let host: FakeShellHost;
   let workspace: Workspace;
+  let disconnect = () => {};
 
   async function started(handlers: Record<string, Handler>, stored: Session | null = null) {
     const all: Record<string, Handler> = {
@@ -105,7 +107,9 @@ describe("the import in a window", () => {
       all[command]?.((args ?? {}) as Record<string, unknown>) ?? null;
     setShellHost(host);
     workspace = new Workspace({ dialogOpen: () => false });
-    await workspace.start();
+    const connection = connectToHost(workspace);
+    disconnect = connection.disconnect;
+    await connection.started;
     await vi.advanceTimersByTimeAsync(0);
   }
 
@@ -118,6 +122,7 @@ describe("the import in a window", () => {
 
   beforeEach(() => vi.useFakeTimers({ now: 0 }));
   afterEach(() => {
+    disconnect();
     workspace?.dispose();
     setShellHost(null);
     vi.useRealTimers();
@@ -153,7 +158,7 @@ describe("the import in a window", () => {
     await started({ prepare_notepad_import: () => result() });
     expect(commands()).toEqual(["prepare_notepad_import", "finish_notepad_import"]);
     expect(workspace.getState().message).toBe("");
-    await workspace.importNotepad();
+    await importFromNotepad(workspace, true);
     expect(argsOf("prepare_notepad_import")).toEqual([{ force: false }, { force: true }]);
     expect(workspace.getState().message).toBe(
       "Imported 0 Notepad tabs. Close Notepad before retrying to include its latest edits.",
@@ -198,12 +203,12 @@ describe("the import in a window", () => {
   it("does nothing while the window is busy, and nothing without the host", async () => {
     await started({ prepare_notepad_import: () => result() });
     workspace.setBusy(true);
-    await workspace.importNotepad();
+    await importFromNotepad(workspace, true);
     expect(argsOf("prepare_notepad_import")).toHaveLength(1);
 
     setShellHost(null);
     workspace.setBusy(false);
-    await workspace.importNotepad();
+    await importFromNotepad(workspace, true);
     expect(argsOf("prepare_notepad_import")).toHaveLength(1);
     expect(workspace.getState().message).toBe("");
   });

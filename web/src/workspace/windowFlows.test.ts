@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { EditorHandle } from "../editor/EditorHandle";
 import { FakeShellHost } from "../host/fakeShellHost";
 import { setShellHost } from "../host/shell";
+import { connectToHost } from "./connectToHost";
 import type { Document, Session, WindowSummary } from "../host/types";
 import { BUSY_DESTINATION, BUSY_EXITING, DESKTOP_ONLY_MOVE } from "./windowFlows";
 import { Workspace } from "./Workspace";
@@ -27,6 +28,7 @@ const TWO: WindowSummary[] = [...ONE, { label: "quorvane-2", number: 2, tabs: []
 
 let host: FakeShellHost;
 let workspace: Workspace;
+let disconnect = () => {};
 let dialog = false;
 
 async function started(
@@ -51,7 +53,9 @@ async function started(
   };
   setShellHost(withHost ? host : null);
   workspace = new Workspace({ dialogOpen: () => dialog });
-  await workspace.start();
+  const connection = connectToHost(workspace);
+  disconnect = connection.disconnect;
+  await connection.started;
   await vi.advanceTimersByTimeAsync(0);
   return workspace;
 }
@@ -91,6 +95,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  disconnect();
   workspace?.dispose();
   setShellHost(null);
   vi.useRealTimers();

@@ -4,9 +4,12 @@
 import { nativeBridge } from "../host/bridge";
 import { isModified } from "../host/documents";
 import { emitTo, inHost } from "../host/shell";
-import type { Point, Session } from "../host/types";
+import type { EditorHandle } from "../editor/EditorHandle";
+import type { SearchOptions } from "../editor/search/searchOptions";
+import type { CheckpointArgs, Point, Session } from "../host/types";
+import type { DebouncedWriter } from "./DebouncedWriter";
 import { removeTab } from "./tabOrder";
-import type { Workspace } from "./Workspace";
+import type { WorkspaceState } from "./workspaceState";
 
 export const BUSY_CLOSING = "Finish the current action before closing this window.";
 export const BUSY_EXITING = "Finish the current action before exiting Quorvane.";
@@ -14,8 +17,28 @@ export const BUSY_DESTINATION = "Finish the action in the destination window fir
 export const DESKTOP_ONLY_WINDOWS = "Multiple windows are available in the Windows desktop app.";
 export const DESKTOP_ONLY_MOVE = "Moving tabs between windows is available in the Windows desktop app.";
 
+/** What the flows use of their window's workspace. */
+export interface FlowWorkspace {
+  readonly editors: ReadonlyMap<string, EditorHandle>;
+  readonly checkpoints: DebouncedWriter<CheckpointArgs>;
+  readonly searchWriter: DebouncedWriter<SearchOptions>;
+  readonly dialogOpen: () => boolean;
+  flushAppearance: () => Promise<void>;
+  getState(): WorkspaceState;
+  subscribe(listener: () => void): () => void;
+  liveSession(): Session;
+  setSession(session: Session, schedule?: boolean): void;
+  setBusy(busy: boolean): void;
+  report(failure: unknown): void;
+  save(id?: string): Promise<boolean>;
+  hasTab(id: string): boolean;
+}
+
+/** Sets the flows' own flags (prompts, closing, epoch) in the workspace's state. */
+export type FlowStateWriter = (patch: Partial<WorkspaceState>) => void;
+
 /** Failures that come after the one the user must see still reach the message line first. */
-function quietly(workspace: Workspace, step: Promise<unknown>): Promise<void> {
+function quietly(workspace: FlowWorkspace, step: Promise<unknown>): Promise<void> {
   return step.then(
     () => undefined,
     (failure: unknown) => workspace.report(failure),
@@ -28,7 +51,10 @@ export class WindowFlows {
   private preparationFailure: { failure: unknown } | null = null;
   private queueCheck = false;
 
-  constructor(private readonly workspace: Workspace) {
+  constructor(
+    private readonly workspace: FlowWorkspace,
+    private readonly write: FlowStateWriter,
+  ) {
     workspace.subscribe(() => this.scheduleQueueCheck());
   }
 
@@ -49,14 +75,14 @@ export class WindowFlows {
     if (this.blocked()) return;
     const document = this.workspace.liveSession().documents.find((d) => d.id === id);
     if (document === undefined) return;
-    if (isModified(document)) this.workspace.update({ tabPrompt: id });
+    if (isModified(document)) this.write({ tabPrompt: id });
     else void this.closeTabNow(id);
   }
 
   /** Cancel in the tab prompt: the close-all and the exit walk stop too. */
   cancelTabPrompt(): void {
     this.closeAllQueue = null;
-    this.workspace.update({ tabPrompt: null });
+    this.write({ tabPrompt: null });
     if (inHost()) void quietly(this.workspace, nativeBridge.cancelExit());
   }
 
@@ -78,7 +104,7 @@ export class WindowFlows {
       return;
     }
     this.workspace.setSession(removeTab(session, id, true), false);
-    this.workspace.update({ tabPrompt: null });
+    this.write({ tabPrompt: null });
     void quietly(this.workspace, this.workspace.checkpoints.flush());
   }
 
@@ -86,7 +112,7 @@ export class WindowFlows {
   private async retireWindow(): Promise<void> {
     const kept = this.workspace.liveSession();
     this.workspace.setSession({ documents: [], activeId: "" }, false);
-    this.workspace.update({ tabPrompt: null, busy: true });
+    this.write({ tabPrompt: null, busy: true });
     this.workspace.checkpoints.cancel();
     try {
       await nativeBridge.concealWindow();
@@ -148,7 +174,7 @@ export class WindowFlows {
       if (inHost()) void quietly(workspace, nativeBridge.restoreCaption());
       return;
     }
-    workspace.update({ closing: true, message: "" });
+    this.write({ closing: true, message: "" });
     this.closeToken = null;
     this.preparationFailure = null;
     let hidden = false;
@@ -173,7 +199,7 @@ export class WindowFlows {
       if (needsPrompt) {
         if (hidden) await nativeBridge.revealWindow();
         hidden = false;
-        workspace.update({ windowPrompt: token });
+        this.write({ windowPrompt: token });
         return;
       }
       if (inHost() && !hidden) {
@@ -187,7 +213,7 @@ export class WindowFlows {
       if (token !== null) await quietly(workspace, nativeBridge.cancelClose(token));
       if (inHost()) void nativeBridge.cancelExit().catch(() => undefined);
       this.closeToken = null;
-      workspace.update({ closing: false, windowPrompt: null });
+      this.write({ closing: false, windowPrompt: null });
       if (inHost()) void quietly(workspace, nativeBridge.restoreCaption());
       workspace.report(failure);
     }
@@ -199,7 +225,7 @@ export class WindowFlows {
     try {
       await nativeBridge.cancelClose(token);
       this.closeToken = null;
-      this.workspace.update({ windowPrompt: null, closing: false });
+      this.write({ windowPrompt: null, closing: false });
     } catch (failure) {
       this.workspace.report(failure);
     }
@@ -250,13 +276,13 @@ export class WindowFlows {
   /** Moves one tab (or all with id null) to the target window (null: a new one). */
   async moveTabs(id: string | null, target: string | null, before: string | null, position: Point | null): Promise<void> {
     const workspace = this.workspace;
-    workspace.update({ contextMenu: null });
+    this.write({ contextMenu: null });
     if (!inHost()) {
       workspace.report(DESKTOP_ONLY_MOVE);
       return;
     }
     if (this.blocked() || this.dialogShowing()) return;
-    workspace.update({ busy: true, message: "" });
+    this.write({ busy: true, message: "" });
     try {
       await Promise.all([...workspace.editors.values()].map((editor) => editor.prepareSave()));
       await workspace.checkpoints.flush();
@@ -264,10 +290,10 @@ export class WindowFlows {
       const ids = id === null ? live.documents.map((d) => d.id) : [id];
       const result = await nativeBridge.transfer(target, ids, before, live, workspace.getState().epoch, position);
       workspace.checkpoints.cancel();
-      workspace.update({ epoch: result.source.epoch });
+      this.write({ epoch: result.source.epoch });
       if (result.source.session) workspace.setSession(result.source.session, false);
       if (result.closeSource) {
-        workspace.update({ closing: true });
+        this.write({ closing: true });
         await nativeBridge.retireWindow();
       } else {
         workspace.checkpoints.schedule();
@@ -275,12 +301,12 @@ export class WindowFlows {
     } catch (failure) {
       try {
         const restored = await nativeBridge.restore();
-        workspace.update({ epoch: restored.epoch });
+        this.write({ epoch: restored.epoch });
         if (restored.session) workspace.setSession(restored.session as Session, false);
       } catch (again) {
         workspace.report(again);
       }
-      workspace.update({ closing: false });
+      this.write({ closing: false });
       workspace.report(failure);
     } finally {
       workspace.setBusy(false);
@@ -294,12 +320,12 @@ export class WindowFlows {
       await quietly(workspace, nativeBridge.answerTransfer(token, null, BUSY_DESTINATION));
       return;
     }
-    workspace.update({ pendingTransfer: token, busy: true });
+    this.write({ pendingTransfer: token, busy: true });
     try {
       await workspace.checkpoints.flush();
       await nativeBridge.answerTransfer(token, workspace.liveSession(), null);
     } catch (failure) {
-      workspace.update({ pendingTransfer: null, busy: false });
+      this.write({ pendingTransfer: null, busy: false });
       await quietly(workspace, nativeBridge.answerTransfer(token, null, String(failure)));
     }
   }
