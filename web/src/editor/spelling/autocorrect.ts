@@ -1,8 +1,7 @@
 import { closeHistory } from "@milkdown/kit/prose/history";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { isCodeType } from "./spellingChunks";
-import { spellingPluginKey, type MarkSpec } from "./spellingKey";
-import type { SpellingOptions } from "./spellingPlugin";
+import { spellingPluginKey, type MarkSpec, type SpellingOptions } from "./spellingKey";
 import { correctionFor, spellingWordKey, wordBefore } from "./spellingWords";
 
 const TRIGGER = /^(?:\s|[.,!?;:])$/u;

@@ -13,25 +13,16 @@ import {
   DecorationSet,
   type EditorView,
 } from "@milkdown/kit/prose/view";
-import type { Appearance } from "../../appearance/normalizeAppearance";
 import type { SpellingIssue } from "../../host/types";
 import { autocorrectInput } from "./autocorrect";
-import { spellingPluginKey, type MarkSpec } from "./spellingKey";
+import { spellingPluginKey, type MarkSpec, type SpellingOptions } from "./spellingKey";
 import { collectSpellingChunks, type SpellingChunk } from "./spellingChunks";
 import { issuesToMarks, textOfRange, type SpellingMark } from "./spellingMarks";
 import { spellingWordKey } from "./spellingWords";
 
 /** What the plug-in reads, through its getter, whenever it needs settings. */
-export interface SpellingOptions extends Appearance {
-  /** In the host, and on for this document (its override, else `spellcheck`). */
-  enabled: boolean;
-  /** The tab is the active one and the window is not busy. */
-  active: boolean;
-  /** This document's "Ignore in this document" words. */
-  ignored: readonly string[];
-}
-
 export { spellingPluginKey };
+export type { SpellingOptions };
 
 export type SpellingCheck = (
   texts: string[],
