@@ -1,7 +1,9 @@
 import { useCallback, useState } from "react";
 import { PageSetupDialog } from "./components/PageSetupDialog";
 import { DocumentPanels } from "./components/workspace/DocumentPanels";
-import { FileMenu, type FileMenuActions } from "./components/workspace/FileMenu";
+import type { ActionBinding } from "./actions/actionTable";
+import type { FileActionId } from "./actions/pageActions";
+import { FileMenu } from "./components/workspace/FileMenu";
 import { TabCloseDialog, WindowCloseDialog } from "./components/workspace/CloseDialogs";
 import { MessageLine } from "./components/workspace/MessageLine";
 import { TabContextMenu } from "./components/workspace/TabContextMenu";
@@ -32,23 +34,23 @@ export function App() {
   // Menus that would not fit below their opener are shown natively, in the host only.
   useMenuBehaviour(inHost() ? showNativeMenu : undefined);
 
-  const actions: FileMenuActions = {
-    newTab: () => workspace.newTab(),
-    open: () => void workspace.open(),
-    openRecent: (path) => void workspace.open(path),
-    save: () => void workspace.save(),
-    saveAs: () => void workspace.save(undefined, true),
-    saveAll: () => void workspace.saveAll(),
-    pageSetup: () => setPageSetupOpen(true),
-    print: () => void workspace.print(appearance),
-    clearRecent: () => void workspace.clearRecent(),
-    newWindow: () => void flows.newWindow(),
-    closeTab: () => flows.requestTabClose(state.session.activeId),
-    closeAllTabs: () => flows.closeAllTabs(),
-    closeWindow: () => void flows.closeWindow(),
-    exit: () => flows.exit(),
-    mergeInto: (label) => void flows.moveTabs(null, label, null, null),
-    importNotepad: () => void importFromNotepad(workspace, true),
+  const unavailable = !state.ready || state.busy;
+  const host = inHost();
+  const action = (enabled: boolean, run: () => void): ActionBinding => ({ enabled, run });
+  const actions: Record<FileActionId, ActionBinding> = {
+    newTab: action(!unavailable, () => workspace.newTab()),
+    newWindow: action(host && !state.busy && !state.closing, () => void flows.newWindow()),
+    open: action(!unavailable, () => void workspace.open()),
+    save: action(!unavailable, () => void workspace.save()),
+    saveAs: action(!unavailable, () => void workspace.save(undefined, true)),
+    saveAll: action(!unavailable, () => void workspace.saveAll()),
+    pageSetup: action(!unavailable, () => setPageSetupOpen(true)),
+    print: action(!unavailable, () => void workspace.print(appearance)),
+    closeTab: action(!unavailable, () => flows.requestTabClose(state.session.activeId)),
+    closeAllTabs: action(!unavailable, () => flows.closeAllTabs()),
+    closeWindow: action(host && !state.busy, () => void flows.closeWindow()),
+    exit: action(host && !state.busy, () => flows.exit()),
+    importNotepad: action(host && !unavailable, () => void importFromNotepad(workspace, true)),
   };
   const live = state.tabPrompt !== null || state.windowPrompt !== null ? workspace.liveSession() : state.session;
   const prompted = live.documents.find((d) => d.id === state.tabPrompt);
@@ -64,7 +66,7 @@ export function App() {
         windows={state.windows}
         canAddTab={state.ready && !state.busy}
         activate={(id) => workspace.activate(id)}
-        newTab={actions.newTab}
+        newTab={actions.newTab.run}
         blocked={state.busy || state.closing}
         reorder={(id, before) => workspace.reorderTab(id, before)}
         moveToNewWindow={(id, position) => void flows.moveTabs(id, null, null, position)}
@@ -105,14 +107,15 @@ export function App() {
         changeAppearance={changeAppearance}
         fileMenu={
           <FileMenu
-            ready={state.ready}
+            actions={actions}
             busy={state.busy}
             closing={state.closing}
-            host={inHost()}
             label={state.label}
             windows={state.windows}
             recent={state.recent}
-            actions={actions}
+            openRecent={(path) => void workspace.open(path)}
+            clearRecent={() => void workspace.clearRecent()}
+            mergeInto={(label) => void flows.moveTabs(null, label, null, null)}
           />
         }
       />

@@ -5,6 +5,8 @@ import {
   useState,
   type ReactNode,
 } from "react";
+import type { ActionBinding } from "../../actions/actionTable";
+import type { EditActionId } from "../../actions/pageActions";
 import type { Appearance } from "../../appearance/normalizeAppearance";
 import type { TableCommand } from "../../editor/commands/tableCommands";
 import type { EditorHandle } from "../../editor/EditorHandle";
@@ -238,6 +240,19 @@ export function DocumentEditor(props: DocumentEditorProps) {
     }),
   };
 
+  const editActions: Record<EditActionId, ActionBinding> = {
+    ...(Object.fromEntries(
+      Object.entries(commands).map(([id, run]) => [id, { enabled: ready, run }]),
+    ) as Record<keyof EditCommands, ActionBinding>),
+    spellingSettings: {
+      enabled: true,
+      run: () => {
+        closeOpenMenus();
+        setSpellingSettingsOpen(true);
+      },
+    },
+  };
+
   const perform = (action: EditorKeyAction) => {
     // Every key acts on the loaded editor; before that it only loses its default.
     if (session === null) return;
@@ -292,8 +307,7 @@ export function DocumentEditor(props: DocumentEditorProps) {
           <>
             {props.fileMenu}
             <EditMenu
-              ready={ready}
-              commands={commands}
+              actions={editActions}
               lineEnding={file.lineEnding}
               onLineEndingChange={(lineEnding) =>
                 latest.current.onLineEndingChange(
@@ -305,7 +319,6 @@ export function DocumentEditor(props: DocumentEditorProps) {
               onSpellcheckChange={(spellcheck) =>
                 onAppearanceChange({ spellcheck })
               }
-              openSpellingSettings={() => setSpellingSettingsOpen(true)}
             />
             <ViewMenu
               value={appearance}

@@ -1,132 +1,47 @@
+import type { ActionBinding, PageAction } from "../../actions/actionTable";
+import { PAGE_ACTIONS, type EditActionId } from "../../actions/pageActions";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
-import { Icon, type IconName } from "../Icon";
+import { Icon } from "../Icon";
 import { keepFocus } from "./keepFocus";
 
 export type LineEndingChoice = "CRLF" | "LF";
 
-/** What the Edit menu's entries do. */
-export interface EditCommands {
-  undo: () => void;
-  redo: () => void;
-  cut: () => void;
-  copy: () => void;
-  paste: () => void;
-  deleteSelection: () => void;
-  clearFormatting: () => void;
-  selectAll: () => void;
-  dateTime: () => void;
-  find: () => void;
-  findNext: () => void;
-  findPrevious: () => void;
-  replace: () => void;
-  goToLine: () => void;
-}
+/** What the editor's Edit entries do; spelling settings belong to the spelling dialog's owner. */
+export type EditCommands = Record<Exclude<EditActionId, "spellingSettings">, () => void>;
 
 export interface EditMenuProps {
-  ready: boolean;
-  commands: EditCommands;
+  /** The Edit actions' state and effect, from the editor. */
+  actions: Readonly<Record<EditActionId, ActionBinding>>;
   lineEnding: string;
   onLineEndingChange: (lineEnding: LineEndingChoice) => void;
   spellcheck: boolean;
   onSpellcheckChange: (on: boolean) => void;
-  openSpellingSettings?: () => void;
 }
 
-interface Entry {
-  text: string;
-  command: keyof EditCommands;
-  icon?: IconName;
-  hint?: string;
-  title?: string;
-  /** Pressing it leaves the focus and the selection in the editing surface. */
-  keepsFocus?: boolean;
+const EDITING: readonly EditActionId[] = ["undo", "redo"];
+const CLIPBOARD: readonly EditActionId[] = ["cut", "copy", "paste", "deleteSelection"];
+const SEARCH: readonly EditActionId[] = ["find", "findNext", "findPrevious", "replace", "goToLine", "dateTime", "selectAll"];
+
+function entries(ids: readonly EditActionId[], actions: EditMenuProps["actions"]) {
+  return PAGE_ACTIONS.rows(ids, actions).map((entry) => entryButton(entry));
 }
 
-const EDITING: readonly Entry[] = [
-  {
-    text: "Undo",
-    command: "undo",
-    icon: "undo",
-    hint: "Ctrl+Z",
-    title: "Undo (Ctrl+Z)",
-    keepsFocus: true,
-  },
-  {
-    text: "Redo",
-    command: "redo",
-    icon: "redo",
-    hint: "Ctrl+Y",
-    title: "Redo (Ctrl+Y)",
-    keepsFocus: true,
-  },
-];
-const CLIPBOARD: readonly Entry[] = [
-  { text: "Cut", command: "cut", hint: "Ctrl+X", keepsFocus: true },
-  { text: "Copy", command: "copy", hint: "Ctrl+C", keepsFocus: true },
-  { text: "Paste", command: "paste", hint: "Ctrl+V", keepsFocus: true },
-  { text: "Delete", command: "deleteSelection", hint: "Del", keepsFocus: true },
-];
-const SEARCH: readonly Entry[] = [
-  {
-    text: "Find…",
-    command: "find",
-    icon: "find",
-    hint: "Ctrl+F",
-    title: "Find (Ctrl+F)",
-  },
-  { text: "Find next", command: "findNext", hint: "F3" },
-  { text: "Find previous", command: "findPrevious", hint: "Shift+F3" },
-  {
-    text: "Replace…",
-    command: "replace",
-    icon: "replace",
-    hint: "Ctrl+H",
-    title: "Replace (Ctrl+H)",
-  },
-  {
-    text: "Go To…",
-    command: "goToLine",
-    icon: "goto",
-    hint: "Ctrl+G",
-    title: "Go To (Ctrl+G)",
-  },
-  {
-    text: "Time/Date",
-    command: "dateTime",
-    icon: "clock",
-    hint: "F5",
-    title: "Insert date and time (F5)",
-  },
-  {
-    text: "Select all",
-    command: "selectAll",
-    hint: "Ctrl+A",
-    keepsFocus: true,
-  },
-];
-
-function entries(
-  list: readonly Entry[],
-  commands: EditCommands,
-  ready: boolean,
-) {
-  return list.map((entry) => {
-    return (
-      <button
-        key={entry.command}
-        type="button"
-        role="menuitem"
-        title={entry.title}
-        disabled={!ready}
-        onMouseDown={entry.keepsFocus ? keepFocus : undefined}
-        onClick={commands[entry.command]}
-      >
-        {entry.icon && <Icon name={entry.icon} />}
-        {entry.text}
-        {entry.hint && <kbd>{entry.hint}</kbd>}
-      </button>
-    );
-  });
+function entryButton(entry: PageAction) {
+  return (
+    <button
+      key={entry.id}
+      type="button"
+      role="menuitem"
+      title={entry.title}
+      disabled={!entry.enabled}
+      onMouseDown={entry.keepsFocus ? keepFocus : undefined}
+      onClick={entry.run}
+    >
+      {entry.icon && <Icon name={entry.icon} />}
+      {entry.label}
+      {entry.shortcut && <kbd>{entry.shortcut}</kbd>}
+    </button>
+  );
 }
 
 function checked(on: boolean, text: string): string {
@@ -138,32 +53,23 @@ const LINE_ENDINGS: readonly [LineEndingChoice, string][] = [
   ["LF", "Unix (LF)"],
 ];
 
+/** The editor's Edit menu, from the page's action table. */
 export function EditMenu({
-  ready,
-  commands,
+  actions,
   lineEnding,
   onLineEndingChange,
   spellcheck,
   onSpellcheckChange,
-  openSpellingSettings,
 }: EditMenuProps) {
   return (
     <details className="edit-menu" name="quorvane-menu">
       <summary title="Editing and search commands">Edit</summary>
       <div className="edit-menu-items" role="menu">
-        {entries(EDITING, commands, ready)}
+        {entries(EDITING, actions)}
         <hr />
-        {entries(CLIPBOARD, commands, ready)}
+        {entries(CLIPBOARD, actions)}
         <hr />
-        <button
-          type="button"
-          role="menuitem"
-          disabled={!ready}
-          onMouseDown={keepFocus}
-          onClick={commands.clearFormatting}
-        >
-          Clear formatting
-        </button>
+        {entries(["clearFormatting"], actions)}
         <details className="window-submenu">
           <summary>Line endings</summary>
           <div className="submenu-items" role="menu">
@@ -184,7 +90,7 @@ export function EditMenu({
           </div>
         </details>
         <hr />
-        {entries(SEARCH, commands, ready)}
+        {entries(SEARCH, actions)}
         <hr />
         <button
           type="button"
@@ -198,17 +104,7 @@ export function EditMenu({
         >
           {checked(spellcheck, "Check spelling")}
         </button>
-        <button
-          type="button"
-          role="menuitem"
-          disabled={openSpellingSettings === undefined}
-          onClick={() => {
-            closeOpenMenus();
-            openSpellingSettings?.();
-          }}
-        >
-          Spelling settings…
-        </button>
+        {entries(["spellingSettings"], actions)}
       </div>
     </details>
   );

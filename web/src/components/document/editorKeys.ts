@@ -1,4 +1,8 @@
-// The editor's own keys. Ctrl also means Meta; letters compare in lower case.
+// The editor's own keys, from the page's action table.
+import type { KeyChord, KeyContext } from "../../actions/actionTable";
+import { PAGE_ACTIONS } from "../../actions/pageActions";
+
+export type { KeyContext };
 
 export type EditorKeyAction =
   | { kind: "strike" }
@@ -18,42 +22,19 @@ export interface KeyDecision {
   stop: boolean;
 }
 
-export type KeyLike = Pick<
-  KeyboardEvent,
-  "key" | "ctrlKey" | "metaKey" | "shiftKey" | "altKey"
->;
+export type KeyLike = KeyChord;
 
-export interface KeyContext {
-  /** The focus is inside the editing surface, code blocks included. */
-  inSurface: boolean;
-  linkDialogOpen: boolean;
+function actionOf(id: string): EditorKeyAction {
+  const heading = /^heading([1-6])$/.exec(id);
+  if (heading !== null) return { kind: "heading", level: Number(heading[1]) };
+  if (id === "goToLine") return { kind: "goto" };
+  return { kind: id } as EditorKeyAction;
 }
 
 export function editorKeyAction(
   event: KeyLike,
   context: KeyContext,
 ): KeyDecision | null {
-  const ctrl = event.ctrlKey || event.metaKey;
-  const key = event.key.toLowerCase();
-  if (key === "f3") {
-    return {
-      action: { kind: event.shiftKey ? "findPrevious" : "findNext" },
-      stop: false,
-    };
-  }
-  if (key === "f5") return { action: { kind: "dateTime" }, stop: false };
-  if (!ctrl) return null;
-  const inSurface = context.inSurface && !event.altKey;
-  if (event.shiftKey && key === "x" && inSurface)
-    return { action: { kind: "strike" }, stop: true };
-  if (event.shiftKey && key === "c" && inSurface)
-    return { action: { kind: "codeBlock" }, stop: true };
-  if (!event.shiftKey && inSurface && /^[1-6]$/.test(key))
-    return { action: { kind: "heading", level: Number(key) }, stop: true };
-  if (key === "k" && !context.linkDialogOpen)
-    return { action: { kind: "link" }, stop: false };
-  if (key === "f") return { action: { kind: "find" }, stop: false };
-  if (key === "h") return { action: { kind: "replace" }, stop: false };
-  if (key === "g") return { action: { kind: "goto" }, stop: false };
-  return null;
+  const spec = PAGE_ACTIONS.forKey(event, "editor", context);
+  return spec === null ? null : { action: actionOf(spec.id), stop: spec.stop ?? false };
 }
