@@ -466,6 +466,21 @@ describe("launch files", () => {
 });
 
 describe("host events", () => {
+  it("wires nothing when the connection ends before the restore has answered", async () => {
+    let answer!: (value: unknown) => void;
+    script({ restore_session: () => new Promise((resolve) => (answer = resolve)) });
+    workspace = new Workspace({ dialogOpen: () => false });
+    const connection = connectToHost(workspace);
+    connection.disconnect();
+    answer({ session: null, epoch: 1 });
+    await connection.started;
+    await vi.advanceTimersByTimeAsync(3000);
+    host.dispatch({ event: "quorvane-open-files", target: null, payload: null });
+    expect(state().ready).toBe(true);
+    const wiring = ["plugin:event|listen", "take_launch_files", "prepare_notepad_import"];
+    expect(host.invokes.filter((c) => wiring.includes(c.command))).toEqual([]);
+  });
+
   it("activates only a tab of this window, unless busy", async () => {
     await started({}, { documents: [doc("a"), doc("b")], activeId: "a" });
     const send = (id: string) =>
