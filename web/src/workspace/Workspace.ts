@@ -20,8 +20,6 @@ import { listOf } from "./listOf";
 import { reorderTab } from "./tabOrder";
 import { WindowFlows } from "./windowFlows";
 import type { WorkspaceState } from "./workspaceState";
-
-export type { WorkspaceState };
 import {
   addDocuments,
   appendUntitled,
@@ -36,6 +34,8 @@ import {
   updateDocument,
 } from "./sessionModel";
 
+export type { WorkspaceState };
+
 export const RESTORE_FAILED =
   "Quorvane could not restore your session. Your recovery data has been kept. ";
 export const SEARCH_RESTORE_FAILED = "Search options could not be restored: ";
@@ -45,7 +45,6 @@ export const CHECKPOINT_FAILED_END = ". Keep Quorvane open and save your files."
 export const DESKTOP_ONLY_FILES =
   "Opening and saving files are available in the Windows desktop app.";
 export const PRINT_FAILED = "The print dialog could not be opened: ";
-
 
 export interface WorkspaceOptions {
   /** Whether a modal dialog is open; the page's `dialog[open]` unless a test says otherwise. */
