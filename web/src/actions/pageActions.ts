@@ -32,8 +32,10 @@ export type EditActionId =
   | "selectAll"
   | "spellingSettings";
 
-/** Keys of the editor that no menu entry shows. */
+/** Keys of the editor that no menu shows (the toolbar's buttons name some of them). */
 export type EditorKeyId =
+  | "bold"
+  | "italic"
   | "strike"
   | "codeBlock"
   | "link"
@@ -99,6 +101,8 @@ const HEADINGS = ([1, 2, 3, 4, 5, 6] as const).map(
 );
 
 const EDITOR_KEYS: readonly ActionSpec<EditorKeyId>[] = [
+  { id: "bold", label: "Bold", shortcut: "Ctrl+B", scope: "surface" },
+  { id: "italic", label: "Italic", shortcut: "Ctrl+I", scope: "surface" },
   { id: "strike", label: "Strikethrough", shortcut: "Ctrl+Shift+X", scope: "editor", inSurface: true, stop: true },
   { id: "codeBlock", label: "Code block", shortcut: "Ctrl+Shift+C", scope: "editor", inSurface: true, stop: true },
   ...HEADINGS,
