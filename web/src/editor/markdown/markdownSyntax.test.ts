@@ -30,6 +30,7 @@ describe("rewritten blocks", () => {
     ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
     ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],
     ["no-break spaces at the edges of lines", "# &nbsp;a&nbsp;\n\n- &nbsp;b\n", "# &#xA0;a&#xA0;\n\n* &#xA0;b\n"],
+    ["a backslash before a no-break space that ends a line", "a\\\\&nbsp;\n", "a\\\\&#xA0;\n"],
   ])("%s", (_name, text, written) => {
     const doc = tools.parse(text);
     expect(tools.serializeWhole(doc)).toBe(written);

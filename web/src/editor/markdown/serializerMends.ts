@@ -70,8 +70,12 @@ export const serializerMends: Partial<Handlers> = {
       });
       // A no-break space that ends a line.
       const end = /[^\S \t\r\n]$/u.exec(out);
-      if (end && /^[\r\n]?$/.test(trailing.charAt(0) || info.after.charAt(0)))
-        out = out.slice(0, -end[0].length) + reference(end[0]);
+      if (end && /^[\r\n]?$/.test(trailing.charAt(0) || info.after.charAt(0))) {
+        out = out.slice(0, -end[0].length);
+        // A backslash before it would now escape the reference.
+        if (/(?:^|[^\\])(?:\\\\)*\\$/.test(out)) out += "\\";
+        out += reference(end[0]);
+      }
     }
     const last = parent?.children.at(-1) === node;
     for (let i = 0; i < trailing.length; i++) {
