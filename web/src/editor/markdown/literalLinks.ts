@@ -71,7 +71,9 @@ function linksIn(node: Nodes, found: Link[]): Link[] {
   return found;
 }
 
-/** What is written after `node`, up to the next blank as far as it is text. */
+const ENDS = new Set(["emphasis", "strong", "delete", "tableCell"]);
+
+/** What is written after `node`, up to and with the next blank as far as it is text. */
 function writtenAfter(
   node: Link,
   text: string,
@@ -81,43 +83,116 @@ function writtenAfter(
 ): string {
   const siblings: Nodes[] = parent?.children ?? [];
   const next = siblings[siblings.indexOf(node) + 1];
+  // At the end of emphasis, strong or strike-through what follows is its closing
+  // sequence, which ended the address when it was read (the whole line is read again
+  // afterwards); a table cell ends where its delimiter starts.
+  if (next === undefined && parent !== undefined && ENDS.has(parent.type)) return "";
   if (next?.type !== "text") return info.after;
   const written = state.handle(next, parent, state, {
     ...info,
     before: text.slice(-1),
     after: "",
   });
-  return /^\S*/.exec(written)![0];
+  // With the blank or line feed after it: a backslash before a line feed is a break.
+  return /^\S*\s?/.exec(written)![0];
+}
+
+/**
+ * The character written before `node`: the end of the text before it, which escaping
+ * leaves in place, or else what the serialiser says.
+ */
+function writtenBefore(node: Link, parent: Parents | undefined, info: Info): string {
+  const siblings: Nodes[] = parent?.children ?? [];
+  const previous = siblings[siblings.indexOf(node) - 1];
+  const last = previous?.type === "text" ? previous.value.slice(-1) : info.before.slice(-1);
+  return /[\r\n]/.test(last) ? "" : last;
+}
+
+/** Whether `node` is written bare: it reads back as the same link in this place. */
+function writesBare(
+  parse: (text: string) => Root,
+  node: Link,
+  parent: Parents | undefined,
+  state: State,
+  info: Info,
+): boolean {
+  const text = textOf(node);
+  // Not with a backslash at its end, which readers without GFM take for an escape.
+  if ((node as { bare?: boolean }).bare !== true || text === null || text.endsWith("\\") || node.title)
+    return false;
+  const before = writtenBefore(node, parent, info);
+  const after = writtenAfter(node, text, parent, state, info);
+  const links = linksIn(parse(before + text + after), []);
+  const [link] = links;
+  return links.length === 1 && link!.url === node.url && textOf(link!) === text;
 }
 
 /**
  * Writes a link made of a bare address bare again when that reads back as the same
- * link in this place; otherwise as the package writes links.
+ * link in this place; otherwise as the package writes links. What comes before it is
+ * escaped for the form it is written in (a backslash before "<" or "!" before "[").
  */
 export function bareLinkHandler(parse: () => (text: string) => Root): Handle {
-  const handle = ((node: Link, parent: Parents | undefined, state, info: Info) => {
-    const text = textOf(node);
-    if ((node as { bare?: boolean }).bare === true && text !== null && !node.title) {
-      const before = /[\r\n]$/.test(info.before) ? "" : info.before.slice(-1);
-      const after = writtenAfter(node, text, parent, state, info);
-      const links = linksIn(parse()(before + text + after), []);
-      const [link] = links;
-      if (links.length === 1 && link!.url === node.url && textOf(link!) === text) return text;
-    }
-    return defaultHandlers.link(node, parent, state, info);
-  }) as Handle & { peek: Handle };
-  // An address that is not written bare is written in angle brackets, which start
-  // like it as far as escaping what comes before is concerned; any other link starts
-  // with a bracket ("!" before it must not make an image).
+  const handle = ((node: Link, parent: Parents | undefined, state, info: Info) =>
+    writesBare(parse(), node, parent, state, info)
+      ? textOf(node)!
+      : defaultHandlers.link(node, parent, state, info)) as Handle & { peek: Handle };
   const peek = (defaultHandlers.link as Handle & { peek: Handle }).peek;
-  handle.peek = (node: Link, parent, state, info) => {
-    const text = textOf(node);
-    const address =
-      (node as { bare?: boolean }).bare === true &&
-      !node.title &&
-      text !== null &&
-      (node.url === text || node.url === `mailto:${text}`);
-    return address ? text.charAt(0) : peek(node, parent, state, info);
-  };
+  handle.peek = (node: Link, parent, state, info) =>
+    writesBare(parse(), node, parent, state, info)
+      ? textOf(node)!.charAt(0)
+      : peek(node, parent, state, info);
   return handle;
+}
+
+const linkKey = (link: Link) => `${link.url}\u0000${textOf(link) ?? ""}`;
+
+/** A serialiser extension as the processor keeps them. */
+export interface WriterExtension {
+  handlers?: Partial<Record<string, Handle>>;
+  extensions?: WriterExtension[];
+}
+
+/** The handler for `type` that the extensions give, the last one winning. */
+function extensionHandler(extensions: readonly WriterExtension[], type: string): Handle | undefined {
+  let found: Handle | undefined;
+  for (const extension of extensions) {
+    found = extensionHandler(extension.extensions ?? [], type) ?? found;
+    found = extension.handlers?.[type] ?? found;
+  }
+  return found;
+}
+
+/**
+ * A block with bare addresses is read again as written: where what follows an address
+ * lengthens or shortens it in the whole line, every address of the block is written
+ * in brackets instead. The block is written by the handler it has without this check
+ * (a task item's paragraph by GFM's).
+ */
+export function checkedBareLinks(
+  parse: () => (text: string) => Root,
+  extensions: () => readonly WriterExtension[],
+  types: readonly ("paragraph" | "heading")[],
+  handlers: Partial<Record<string, Handle>>,
+): Partial<Record<string, Handle>> {
+  return Object.fromEntries(
+    types.map((type) => {
+      const inner = (): Handle =>
+        handlers[type] ??
+        extensionHandler(extensions(), type) ??
+        (defaultHandlers as Record<string, Handle>)[type]!;
+      const handle: Handle = (node: Nodes, parent, state, info) => {
+        const write = inner();
+        const written = write(node, parent, state, info);
+        const links = linksIn(node, []);
+        const bare = links.filter((link) => (link as { bare?: boolean }).bare === true);
+        if (bare.length === 0) return written;
+        const read = linksIn(parse()(written), []).map(linkKey);
+        if (read.join("\n") === links.map(linkKey).join("\n")) return written;
+        for (const link of bare) (link as { bare?: boolean }).bare = false;
+        return write(node, parent, state, info);
+      };
+      return [type, handle];
+    }),
+  );
 }

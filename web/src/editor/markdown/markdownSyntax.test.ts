@@ -27,6 +27,7 @@ describe("rewritten blocks", () => {
     ["a definition inside a quote", "> [Ref]: /u \"t\"\n> [ref]\n", "> [Ref]: /u \"t\"\n>\n> [ref](/u \"t\")\n"],
     ["a definition inside a list item", "- a\n\n  [r]: <b c>\n- [r]\n", "* a\n\n  [r]: <b c>\n* [r](<b c>)\n"],
     ["bare addresses", "See https://example.com, www.example.com and a@b.example.com.\n", "See https://example.com, www.example.com and a@b.example.com.\n"],
+    ["bare addresses in emphasis", "*www.example.com* and **see https://example.com**\n", "*www.example.com* and **see https://example.com**\n"],
     ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
     ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],
     ["no-break spaces at the edges of lines", "# &nbsp;a&nbsp;\n\n- &nbsp;b\n", "# &#xA0;a&#xA0;\n\n* &#xA0;b\n"],
@@ -49,6 +50,8 @@ describe("rewritten blocks", () => {
     ["https://example.com and more\n", "exa", "X", "[https://exaXmple.com](https://example.com) and more\n"],
     ["https://example.com and more\n", ".com", ".org", "<https://example.com>.org and more\n"],
     ["https://example.com and more\n", ".com", ",", "https://example.com, and more\n"],
+    // Read alone the address would end at the emphasis; in the line it runs on.
+    ["*see https://example.com* and more\n", ".com", "x", "*see <https://example.com>*&#x78; and more\n"],
   ])("%j with %j followed by %j", async (markdown, after, typed, written) => {
     const edited = await openFixture(markdown);
     const { state } = edited.session.view;

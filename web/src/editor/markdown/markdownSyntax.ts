@@ -5,7 +5,12 @@ import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit
 import { linkSchema } from "@milkdown/kit/preset/commonmark";
 import { emptyLinkNode } from "./emptyLink";
 import { definitionNode } from "./nestedDefinitions";
-import { bareLinkHandler, withBareLinks } from "./literalLinks";
+import {
+  bareLinkHandler,
+  checkedBareLinks,
+  withBareLinks,
+  type WriterExtension,
+} from "./literalLinks";
 import { frontMatterHandlers, frontMatterNode } from "./frontMatter";
 import { nestedMarkHandlers, nestedMarkSchemas, withOrderedMarks } from "./nestedMarks";
 import { serializerMends } from "./serializerMends";
@@ -16,13 +21,17 @@ const LINK_PRIORITY = 40;
 
 export function useMarkdownSyntax(editor: Editor): void {
   editor.config((ctx) => {
+    const parse = () => (text: string) => ctx.get(remarkCtx).parse(text);
+    const extensions = () =>
+      (ctx.get(remarkCtx).data("toMarkdownExtensions") ?? []) as WriterExtension[];
     ctx.update(remarkStringifyOptionsCtx, (previous) => ({
       ...previous,
       handlers: {
         ...previous.handlers,
         ...serializerMends,
         ...nestedMarkHandlers,
-        link: bareLinkHandler(() => (text) => ctx.get(remarkCtx).parse(text)),
+        link: bareLinkHandler(parse),
+        ...checkedBareLinks(parse, extensions, ["paragraph", "heading"], previous.handlers ?? {}),
         ...frontMatterHandlers,
       },
     }));

@@ -102,6 +102,8 @@ function ordered(runner: MarkRunner): MarkRunner {
       .sort(
         (a, b) =>
           b.reach - a.reach ||
+          // A bare address stays bare only around nothing but its text.
+          Number(a.m.attrs["bare"] === true) - Number(b.m.attrs["bare"] === true) ||
           priorityOf(a.m) - priorityOf(b.m) ||
           depthOf(a.m) - depthOf(b.m),
       )
