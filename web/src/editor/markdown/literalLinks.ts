@@ -98,14 +98,24 @@ function writtenAfter(
 }
 
 /**
- * The character written before `node`: the end of the text before it, which escaping
- * leaves in place, or else what the serialiser says.
+ * What is written before `node` back to the last blank, when it is written bare: the
+ * text before it as escaped before its first character ("<" before a letter becomes
+ * "\\<"), or else what the serialiser says.
  */
-function writtenBefore(node: Link, parent: Parents | undefined, info: Info): string {
+function writtenBefore(
+  node: Link,
+  text: string,
+  parent: Parents | undefined,
+  state: State,
+  info: Info,
+): string {
   const siblings: Nodes[] = parent?.children ?? [];
   const previous = siblings[siblings.indexOf(node) - 1];
-  const last = previous?.type === "text" ? previous.value.slice(-1) : info.before.slice(-1);
-  return /[\r\n]/.test(last) ? "" : last;
+  const written =
+    previous?.type === "text"
+      ? state.handle(previous, parent, state, { ...info, after: text.charAt(0) })
+      : info.before;
+  return /\S*$/.exec(written)![0];
 }
 
 /** Whether `node` is written bare: it reads back as the same link in this place. */
@@ -120,11 +130,16 @@ function writesBare(
   // Not with a backslash at its end, which readers without GFM take for an escape.
   if ((node as { bare?: boolean }).bare !== true || text === null || text.endsWith("\\") || node.title)
     return false;
-  const before = writtenBefore(node, parent, info);
+  const before = writtenBefore(node, text, parent, state, info);
   const after = writtenAfter(node, text, parent, state, info);
   const links = linksIn(parse(before + text + after), []);
   const [link] = links;
-  return links.length === 1 && link!.url === node.url && textOf(link!) === text;
+  if (links.length !== 1 || link!.url !== node.url || textOf(link!) !== text) return false;
+  // Exactly over its text: "<" before it and ">" after it would make it an autolink
+  // that takes them in.
+  const start = link!.position?.start.offset;
+  const end = link!.position?.end.offset;
+  return start === undefined || (start === before.length && end === start + text.length);
 }
 
 /**
@@ -143,6 +158,19 @@ export function bareLinkHandler(parse: () => (text: string) => Root): Handle {
       ? textOf(node)!.charAt(0)
       : peek(node, parent, state, info);
   return handle;
+}
+
+/** The text of a tree with its white space runs as single blanks. */
+function plain(node: Nodes): string {
+  const collect = (at: Nodes): string =>
+    "value" in at && typeof at.value === "string"
+      ? at.value
+      : at.type === "break"
+        ? "\n"
+        : "children" in at
+          ? at.children.map((child) => collect(child as Nodes)).join("")
+          : "";
+  return collect(node).replace(/\s+/g, " ").trim();
 }
 
 const linkKey = (link: Link) => `${link.url}\u0000${textOf(link) ?? ""}`;
@@ -187,8 +215,10 @@ export function checkedBareLinks(
         const links = linksIn(node, []);
         const bare = links.filter((link) => (link as { bare?: boolean }).bare === true);
         if (bare.length === 0) return written;
-        const read = linksIn(parse()(written), []).map(linkKey);
-        if (read.join("\n") === links.map(linkKey).join("\n")) return written;
+        const reread = parse()(written);
+        const read = linksIn(reread, []).map(linkKey);
+        if (read.join("\n") === links.map(linkKey).join("\n") && plain(reread) === plain(node))
+          return written;
         for (const link of bare) (link as { bare?: boolean }).bare = false;
         return write(node, parent, state, info);
       };

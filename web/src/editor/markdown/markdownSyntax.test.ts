@@ -1,3 +1,5 @@
+import fc from "fast-check";
+import type { Node } from "@milkdown/kit/prose/model";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
 import { markdownTools, type MarkdownTools } from "../testing/markdownTools";
@@ -71,4 +73,27 @@ describe("rewritten blocks", () => {
     expect(doc.child(0).textContent).toBe("title: *Notes*");
     expect(doc.child(1).textContent).toBe("Body");
   });
+
+  // Text made of the pieces that emphasis, escapes, references and bare addresses are
+  // made of; rewritten, it reads back as the document it was read as.
+  const piece = fc.constantFrom(
+    ..."* ** _ __ ~ [ ] ( ) < > ! \\ ` & &nbsp; # a b foo | - . ;".split(" "),
+    " ", " ", "\n", "https://a.bc", "www.x.yz", "a@b.cd", "https://a.bc/x_y", "1. ", "> ",
+  );
+  // Up to the package's own reading: line feeds in code spans are spaces.
+  const shape = (doc: Node) =>
+    JSON.stringify(doc.toJSON(), (key, value: unknown) =>
+      key === "marker" || key === "bare"
+        ? undefined
+        : key === "text" && typeof value === "string" ? value.replace(/\s+/g, " ") : value,
+    );
+  it("inline text reads back as it was read", () => {
+    fc.assert(
+      fc.property(fc.array(piece, { minLength: 1, maxLength: 14 }), (pieces) => {
+        const doc = tools.parse(`${pieces.join("")}\n`);
+        expect(shape(tools.parse(tools.serializeWhole(doc)))).toBe(shape(doc));
+      }),
+      { numRuns: 1500 },
+    );
+  }, 60_000);
 });
