@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/identity.hpp"
 #include "core/str_cat.hpp"
@@ -650,27 +651,40 @@ class GtkShell final : public Shell {
     auto* window = static_cast<Window*>(data);
     GtkShell* self = window->shell;
     webkit_script_message_reply_ref(reply);
-    // The reply is given later, so its value comes from the shell's own context,
-    // which outlives the message.
+    // The reply is given later, in the message's own context. The last copy of the holder
+    // may go on the thread that answered; WebKit's objects are released on the main thread
+    // only (elsewhere, or a context of our own, corrupts its heap under large replies).
     struct ReplyHolder {
       WebKitScriptMessageReply* reply;
-      explicit ReplyHolder(WebKitScriptMessageReply* r) : reply(r) {}
+      JSCContext* context;
+      ReplyHolder(WebKitScriptMessageReply* r, JSCContext* c) : reply(r), context(JSC_CONTEXT(g_object_ref(c))) {}
       ReplyHolder(const ReplyHolder&) = delete;
       ReplyHolder& operator=(const ReplyHolder&) = delete;
-      ~ReplyHolder() { webkit_script_message_reply_unref(reply); }
+      ~ReplyHolder() {
+        if (g_main_context_is_owner(g_main_context_default())) {
+          release(new std::pair(reply, context));
+          return;
+        }
+        g_idle_add_full(G_PRIORITY_DEFAULT, release, new std::pair(reply, context), nullptr);
+      }
+      static gboolean release(gpointer data) {
+        std::unique_ptr<std::pair<WebKitScriptMessageReply*, JSCContext*>> held(
+            static_cast<std::pair<WebKitScriptMessageReply*, JSCContext*>*>(data));
+        webkit_script_message_reply_unref(held->first);
+        g_object_unref(held->second);
+        return G_SOURCE_REMOVE;
+      }
     };
-    auto holder = std::make_shared<ReplyHolder>(reply);
+    auto holder = std::make_shared<ReplyHolder>(reply, jsc_value_get_context(value));
 
     const char* uri = webkit_web_view_get_uri(window->view);
     const bool local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
     const std::string message = message_text(value);
     self->core_.receive(*self, self->command_handler_, message, window->label, local_origin,
-                        [self, holder, alive = self->alive_](Answer answer) {
+                        [holder, alive = self->alive_](Answer answer) {
                           // Replies go out on the main thread, wherever the answer was given.
-                          post_while_alive(alive, [self, holder, text = reply_envelope(answer)] {
-                            if (!self->reply_context_)
-                              self->reply_context_ = GRef<JSCContext>::adopt(jsc_context_new());
-                            JSCValue* result = jsc_value_new_string(self->reply_context_.get(), text.c_str());
+                          post_while_alive(alive, [holder, text = reply_envelope(answer)] {
+                            JSCValue* result = jsc_value_new_string(holder->context, text.c_str());
                             webkit_script_message_reply_return_value(holder->reply, result);
                             g_object_unref(result);
                           });
@@ -989,7 +1003,6 @@ class GtkShell final : public Shell {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread::id main_thread_;
   GRef<WebKitWebContext> web_context_;
-  GRef<JSCContext> reply_context_;  // made on the first reply
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  // main thread only
   mutable std::mutex cache_mutex_;  // guards what other threads read
   std::map<std::string, WindowGeometry, std::less<>> cache_;
