@@ -64,6 +64,8 @@ test('a UTF-16 BE file with CRLF opens, takes a sentence and saves in its own fo
     const session = await Session.start({ env: home.env, args: [file] });
     await session.waitFor(`document.title === 'wide.md — Quorvane'`);
     await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes('First line.')`);
+    // The file named at launch takes the place of the untitled tab.
+    assert.deepEqual(await tabNames(session), ['wide.md']);
     await typeAtEnd(session, ' Typed here.');
     await session.waitFor(`document.title.startsWith('● ')`);
     const editor = await session.element(ACTIVE_EDITOR);
@@ -74,6 +76,25 @@ test('a UTF-16 BE file with CRLF opens, takes a sentence and saves in its own fo
     const text = fromUtf16be(bytes);
     assert.match(text, /First line\. Typed here\./);
     assert.ok(!/[^\r]\n/.test(text) && text.includes('\r\n'), `line endings are CRLF: ${JSON.stringify(text)}`);
+    await session.close();
+  } finally {
+    home.remove();
+  }
+});
+
+test('a 1 MiB file named at launch opens whole', async () => {
+  const home = scratchHome();
+  try {
+    // One large answer to the page: a reply of this size once broke the web view's heap.
+    const paragraph = 'A line of plain prose that repeats until the file is large enough. '.repeat(15);
+    let text = '';
+    for (let i = 0; text.length < 1024 * 1024; i++) text += `${paragraph}${i}\n\n`;
+    text += 'The very last paragraph.\n';
+    const file = join(home.root, 'large.md');
+    writeFileSync(file, text);
+    const session = await Session.start({ env: home.env, args: [file] });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.lastElementChild?.textContent === 'The very last paragraph.'`, 120000);
+    assert.deepEqual(await tabNames(session), ['large.md']);
     await session.close();
   } finally {
     home.remove();

@@ -1,5 +1,6 @@
 import { nativeBridge } from "../host/bridge";
-import type { Document, LaunchFileResult } from "../host/types";
+import type { LaunchFileResult } from "../host/types";
+import { splitLaunchFiles } from "./launchFiles";
 import { listOf } from "./listOf";
 import type { Workspace } from "./Workspace";
 
@@ -41,13 +42,7 @@ export class LaunchFilePoll {
       if (this.blocked() || this.buffer.length === 0) return;
       this.workspace.setBusy(true);
       becameBusy = true;
-      const taken = this.buffer.splice(0);
-      const documents = taken
-        .map((item) => item.document)
-        .filter((d): d is Document => d != null);
-      const errors = taken
-        .map((item) => item.error)
-        .filter((e): e is string => e != null);
+      const { documents, errors } = splitLaunchFiles(this.buffer.splice(0));
       await this.workspace.addDocuments(documents);
       if (errors.length > 0) this.workspace.report(errors.join("\n"));
     } catch (failure) {

@@ -415,9 +415,57 @@ describe("saving", () => {
 });
 
 describe("launch files", () => {
+  it("opens the files of the launch before any tab is shown, in place of the untitled tab", async () => {
+    const items = [
+      { document: fileDoc("x", "C:\\one.md", "one"), error: null },
+      { document: null, error: "C:\\gone.md: The system cannot find the file specified." },
+      { document: fileDoc("y", "C:\\two.md", "two"), error: null },
+    ];
+    let shown = 0;
+    script({ take_launch_files: () => items.splice(0) });
+    workspace = new Workspace({ dialogOpen: () => dialog });
+    // Nothing may be shown as ready before the launched tabs are in the session.
+    workspace.subscribe(() => {
+      if (workspace.getState().ready && shown++ === 0)
+        expect(workspace.getState().session.documents.map((d) => d.path)).toEqual(["C:\\one.md", "C:\\two.md"]);
+    });
+    const connection = connectToHost(workspace);
+    disconnect = connection.disconnect;
+    await connection.started;
+    await vi.advanceTimersByTimeAsync(0);
+    const { documents, activeId } = state().session;
+    expect(documents.map((d) => [d.path, d.markdown])).toEqual([["C:\\one.md", "one"], ["C:\\two.md", "two"]]);
+    expect(documents.map((d) => d.id)).not.toContain("x");
+    expect(activeId).toBe(documents[1]!.id);
+    expect(state().message).toBe("C:\\gone.md: The system cannot find the file specified.");
+    expect(calls("remember_file")).toEqual([{ path: "C:\\one.md" }, { path: "C:\\two.md" }]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(calls("checkpoint_session")).toHaveLength(1);
+  });
+
+  it("adds launched files after the stored tabs, re-activating a stored tab of the same file", async () => {
+    const stored = { documents: [fileDoc("a", "C:\\a.md", "stored text"), doc("b")], activeId: "b" };
+    const items = [{ document: fileDoc("", "C:\\a.md", "disk text"), error: null }];
+    await started({ take_launch_files: () => items.splice(0) }, stored);
+    expect(state().session.documents.map((d) => d.id)).toEqual(["a", "b"]);
+    expect(state().session.activeId).toBe("a");
+    expect(state().session.documents[0]!.markdown).toBe("stored text");
+  });
+
+  it.each<[string, Handler]>([
+    ["only failures", () => [{ document: null, error: "C:\\x.md: denied" }]],
+    ["a failed call", () => { throw new Error("poisoned lock: another task failed inside"); }],
+  ])("shows the untitled tab and the message when the launch brings %s", async (_, take) => {
+    let first = true;
+    await started({ take_launch_files: (args) => (first ? ((first = false), take(args)) : []) });
+    expect(state().session.documents.map((d) => d.name)).toEqual(["Untitled"]);
+    expect(state()).toMatchObject({ ready: true });
+    expect(state().message).toMatch(/^(C:\\x\.md: denied|poisoned lock: another task failed inside)$/);
+  });
+
   it("keeps files taken while a dialog opens and adds them at a later poll", async () => {
     const launched = fileDoc("l", "C:\\launched.md");
-    let queue = [{ document: launched, error: null }];
+    let queue: { document: Document; error: null }[] = [];
     await started({
       take_launch_files: () => {
         // The dialog opens while the host answers.
@@ -428,11 +476,13 @@ describe("launch files", () => {
       },
     });
     expect(state().session.documents.map((d) => d.path)).toEqual([null]);
+    const atStart = calls("take_launch_files").length;
+    queue = [{ document: launched, error: null }];
     await vi.advanceTimersByTimeAsync(1500);
-    expect(calls("take_launch_files")).toHaveLength(1);
+    expect(calls("take_launch_files")).toHaveLength(atStart + 1);
     dialog = false;
     await vi.advanceTimersByTimeAsync(1500);
-    expect(calls("take_launch_files")).toHaveLength(2);
+    expect(calls("take_launch_files")).toHaveLength(atStart + 2);
     expect(state().session.documents.map((d) => d.path)).toEqual([null, "C:\\launched.md"]);
     expect(state().busy).toBe(false);
   });

@@ -12,11 +12,13 @@ import { inHost, windowLabel } from "../host/shell";
 import type {
   CheckpointArgs,
   Document,
+  LaunchFileResult,
   Session,
   WindowSummary,
 } from "../host/types";
 import { DebouncedWriter } from "./DebouncedWriter";
 import { listOf } from "./listOf";
+import { splitLaunchFiles } from "./launchFiles";
 import { reorderTab } from "./tabOrder";
 import { WindowFlows } from "./windowFlows";
 import type { WorkspaceState } from "./workspaceState";
@@ -174,7 +176,14 @@ export class Workspace {
    * Restores the window's session once; later calls do nothing. `whenReady` runs as soon
    * as the tabs are shown, before the recent files and the window list arrive.
    */
-  async start(whenReady?: () => void): Promise<void> {
+  /**
+   * `launchFiles` takes the files named at launch, asked for before the first tabs are
+   * shown, so that the first editors built are theirs, not an untitled tab's.
+   */
+  async start(
+    whenReady?: () => void,
+    launchFiles?: () => Promise<LaunchFileResult[] | null>,
+  ): Promise<void> {
     if (this.started) return;
     this.started = true;
     let answer;
@@ -197,16 +206,39 @@ export class Workspace {
     }
     if (this.gone) return;
     this.update({ search });
-    this.setSession(restoredSession(answer), false);
+    const launched = await this.takeLaunchFilesAtStart(launchFiles);
+    if (this.gone) return;
+    const storedEmpty = (answer.session?.documents ?? []).length === 0;
+    const restored =
+      storedEmpty && launched.documents.length > 0
+        ? EMPTY_SESSION
+        : restoredSession(answer);
+    if (launched.documents.length === 0) this.setSession(restored, false);
+    else this.setSession(addDocuments(restored, launched.documents));
     this.update({ ready: true });
+    if (launched.errors.length > 0) this.report(launched.errors.join("\n"));
     whenReady?.();
     await Promise.all([
-      this.reloadRecent().catch((failure: unknown) => this.report(failure)),
+      Promise.all(pathsOf(launched.documents).map((p) => nativeBridge.remember(p)))
+        .then(() => this.reloadRecent())
+        .catch((failure: unknown) => this.report(failure)),
       nativeBridge.windows().then(
         (windows) => this.update({ windows: listOf(windows) }),
         (failure: unknown) => this.report(failure),
       ),
     ]);
+  }
+
+  private async takeLaunchFilesAtStart(
+    take?: () => Promise<LaunchFileResult[] | null>,
+  ): Promise<ReturnType<typeof splitLaunchFiles>> {
+    if (take === undefined) return splitLaunchFiles([]);
+    try {
+      return splitLaunchFiles(listOf(await take()));
+    } catch (failure) {
+      this.report(failure);
+      return splitLaunchFiles([]);
+    }
   }
 
   /** The page went away: the writers stop and nothing more is shown. */

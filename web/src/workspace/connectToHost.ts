@@ -1,3 +1,4 @@
+import { nativeBridge } from "../host/bridge";
 import { inHost } from "../host/shell";
 import { HOST_EVENT_REACTIONS, listenToHost, type HostEventReaction } from "./hostEvents";
 import { LaunchFilePoll } from "./LaunchFilePoll";
@@ -12,8 +13,8 @@ export interface HostConnection {
 }
 
 /**
- * Starts the window's workspace and, once its tabs are shown and the page runs in the
- * host, wires it to the host: the event reactions, the launch-file poll and the one
+ * Starts the window's workspace with the files named at launch and, once its tabs are
+ * shown and the page runs in the host, wires it to the host: the event reactions, the launch-file poll and the one
  * Notepad import. A disconnect before the restore has finished wires nothing.
  */
 export function connectToHost(
@@ -23,6 +24,9 @@ export function connectToHost(
   let disconnected = false;
   let poll: LaunchFilePoll | null = null;
   let stopListening: (() => void) | null = null;
+  // Nothing is taken for a page that went away: a taken file is not queued again.
+  const takeLaunchFiles = () =>
+    disconnected || !inHost() ? Promise.resolve([]) : nativeBridge.launchFiles();
   const started = workspace.start(() => {
     if (disconnected || !inHost()) return;
     const launchFiles = new LaunchFilePoll(workspace);
@@ -34,7 +38,7 @@ export function connectToHost(
     launchFiles.start();
     // The import holds the window busy; launch files it held back follow at once.
     void importFromNotepad(workspace).then(() => launchFiles.run());
-  });
+  }, takeLaunchFiles);
   return {
     started,
     disconnect: () => {
