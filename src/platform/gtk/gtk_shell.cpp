@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -50,6 +51,17 @@ void post_while_alive(const std::shared_ptr<std::atomic<bool>>& alive, std::func
         if (alive->load()) job();
       }},
       delete_job);
+}
+
+// Without a GPU device, GL is drawn by the CPU: WebKit's GL compositing then only adds work,
+// and it holds back the window's first paint while the page is busy.
+bool gpu_device_present() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidiactl", error);
 }
 
 class GtkShell final : public Shell {
@@ -198,6 +210,8 @@ class GtkShell final : public Shell {
     window->view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(window->view);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    if (!gpu_device_present())
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
     if (config.transparent) {
