@@ -37,7 +37,8 @@ type NodeRunner = NodeSchema["toMarkdown"]["runner"];
 
 /** Where each inline node of the textblock being written stands among its siblings. */
 type Places = Map<Node, { siblings: readonly Node[]; index: number }>;
-const written: Places[] = [];
+/** The blocks being written, innermost last, with their places once asked for. */
+const written: { block: Node; places: Places | null }[] = [];
 
 function placesOf(block: Node): Places {
   const places: Places = new Map();
@@ -59,7 +60,7 @@ function placesOf(block: Node): Places {
 /** Runs a textblock's (or table cell's) writer with its inline nodes' places known. */
 function withPlaces(runner: NodeRunner): NodeRunner {
   return (state, node) => {
-    written.push(placesOf(node));
+    written.push({ block: node, places: null });
     try {
       runner(state, node);
     } finally {
@@ -93,10 +94,13 @@ const depthOf = (mark: Mark) => {
  */
 function ordered(runner: MarkRunner): MarkRunner {
   return (state, mark, node) => {
-    const place = written.at(-1)?.get(node);
-    if (opening || place === undefined) return runner(state, mark, node);
-    const { siblings, index } = place;
     const spanning = node.marks.filter((m) => SPANNING.has(m.type.name));
+    const block = written.at(-1);
+    if (opening || spanning.length < 2 || block === undefined) return runner(state, mark, node);
+    block.places ??= placesOf(block.block);
+    const place = block.places.get(node);
+    if (place === undefined) return runner(state, mark, node);
+    const { siblings, index } = place;
     const order = spanning
       .map((m) => ({ m, reach: reach(siblings, index, m) }))
       .sort(
