@@ -1,5 +1,7 @@
 #include "platform/shell_core.hpp"
 
+#include "core/unicode_text.hpp"
+
 namespace quorvane::platform {
 
 namespace {
@@ -25,14 +27,24 @@ std::string reply_envelope(const Answer& answer) {
   return "{\"ok\":true,\"value\":" + answer.json_text() + "}";
 }
 
-std::optional<PageMessage> parse_page_message(std::string_view text) {
+std::expected<PageMessage, std::string> parse_page_message(std::string_view text) {
+  const auto refused = std::unexpected(std::string(kNotAnInvocation));
   // JSON text never holds a raw NUL, and the parser would take one as the end
   // of the message and ignore whatever follows it.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object()) return std::nullopt;
+  if (text.find('\0') != std::string_view::npos) return refused;
+  if (!is_valid_utf8(text)) return std::unexpected(std::string(kNotUnicode));
+  Json message;
+  try {
+    message = Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    // The parser's words for an escape that is half of a surrogate pair.
+    if (std::string_view(error.what()).find("surrogate") != std::string_view::npos)
+      return std::unexpected(std::string(kNotUnicode));
+    return refused;
+  }
+  if (!message.is_object()) return refused;
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
+  if (cmd == message.end() || !cmd->is_string()) return refused;
   PageMessage parsed{cmd->get<std::string>()};
   if (auto payload = message.find("payload"); payload != message.end()) parsed.arguments = *payload;
   return parsed;
@@ -89,7 +101,7 @@ void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& co
   invocation.responder = Responder(std::move(answered));
   auto parsed = parse_page_message(message);
   if (!parsed) {
-    invocation.responder.reject(kNotAnInvocation);
+    invocation.responder.reject(std::move(parsed.error()));
     return;
   }
   invocation.command = std::move(parsed->command);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@ namespace quorvane::platform {
 // The event a page listens for to decide about its own window's close request.
 inline constexpr const char* kCloseRequestedEvent = "kesti://close-requested";
 inline constexpr const char* kNotAnInvocation = "The message from the page is not an invocation.";
+// A message whose text is not valid UTF-8 or escapes half of a surrogate pair.
+inline constexpr const char* kNotUnicode = "The message from the page holds text that is not valid Unicode.";
 
 // One file of the front end as a web view receives it.
 struct ServedAsset {
@@ -53,9 +56,10 @@ struct PageMessage {
   std::string command;
   Json arguments = Json::object();
 };
-// Nothing unless the text is one JSON object of well-formed UTF-8 (no unpaired
-// surrogate escape, no raw NUL) with a string "cmd".
-std::optional<PageMessage> parse_page_message(std::string_view text);
+// The invocation, when the text is one JSON object with a string "cmd"; else
+// kNotUnicode for text that is no Unicode, kNotAnInvocation for anything else
+// (a raw NUL included). Nothing is read from a refused message.
+std::expected<PageMessage, std::string> parse_page_message(std::string_view text);
 
 // The windows whose pages listen for their close request. Any thread.
 class CloseListeners {

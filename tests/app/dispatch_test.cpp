@@ -357,10 +357,14 @@ std::vector<Json> malformed_values(ParamKind kind) {
   return values;
 }
 
-// JSON strings, as written in a message, whose text is no Unicode.
-std::vector<std::string> bad_texts() {
+// JSON strings, as written in a message, whose text is no Unicode, or that
+// hold a raw NUL; and the refusal of each.
+std::vector<std::pair<std::string, std::string>> bad_texts() {
   using namespace std::string_literals;
-  return {R"("a\ud800.md")", R"("\udc00")", R"("\ude00\ud83d")", "\"a\xFF.md\"", "\"\xED\xA0\x80\"", "\"a\0b\""s};
+  const std::string not_unicode = platform::kNotUnicode;
+  return {{R"("a\ud800.md")", not_unicode},       {R"("\udc00")", not_unicode},
+          {R"("\ude00\ud83d")", not_unicode},    {"\"a\xFF.md\"", not_unicode},
+          {"\"\xED\xA0\x80\"", not_unicode},  {"\"a\0b\""s, platform::kNotAnInvocation}};
 }
 
 TEST(Dispatch, EveryCommandRefusesMalformedArgumentsBeforeAnyWork) {
@@ -407,14 +411,14 @@ TEST(Dispatch, EveryCommandRefusesMalformedArgumentsBeforeAnyWork) {
       const std::string message = Json{{"cmd", entry.name}, {"payload", marked}}.dump();
       const std::size_t at = message.find("\"@bad@\"");
       ASSERT_NE(at, std::string::npos);
-      for (const std::string& bad : bad_texts()) {
+      for (const auto& [bad, refusal] : bad_texts()) {
         worked = 0;
         const std::string text = message.substr(0, at) + bad + message.substr(at + 7);
         auto result = host.shell.send_message("main", text);
         ++cases;
         ASSERT_EQ(result.answers, 1) << text;
         EXPECT_FALSE(result.answer.ok) << text;
-        EXPECT_EQ(result.answer.error, platform::kNotAnInvocation) << text;
+        EXPECT_EQ(result.answer.error, refusal) << text;
         EXPECT_EQ(worked, 0) << text;
       }
     }

@@ -6,7 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Session, scratchHome } from './driver.mjs';
 
-const REFUSED = 'The message from the page is not an invocation.';
+const NOT_UNICODE = 'The message from the page holds text that is not valid Unicode.';
+const NOT_AN_INVOCATION = 'The message from the page is not an invocation.';
 
 // Sends `text` as the page's raw message (bypassing the bridge's JSON.stringify)
 // after putting `bad` in place of every "@bad@"; answers the host's reply.
@@ -41,17 +42,17 @@ test('unpaired surrogates and NULs in page messages are refused and write nothin
         '.then((v) => done({ ok: v }), (e) => done({ err: String(e) }));',
       [document(join(folder, 'a'), 'x')],
     );
-    assert.deepEqual(viaBridge, { err: REFUSED });
+    assert.deepEqual(viaBridge, { err: NOT_UNICODE });
 
     // Raw lone surrogates in the name or the text, and after a whole message; a raw NUL after one.
     // Turned into a C string, each of the last two would have been cut back to the sound message before it.
     const cases = [
-      [save(join(folder, 'b@bad@.md'), 'x'), '\uD800'],
-      [save(join(folder, 'c.md'), 'half @bad@ gone'), '\uDC00'],
-      [save(join(folder, 'd.md'), 'x') + '@bad@', '\uD800'],
-      [save(join(folder, 'f.md'), 'x') + '@bad@', '\u0000{}'],
+      [save(join(folder, 'b@bad@.md'), 'x'), '\uD800', NOT_UNICODE],
+      [save(join(folder, 'c.md'), 'half @bad@ gone'), '\uDC00', NOT_UNICODE],
+      [save(join(folder, 'd.md'), 'x') + '@bad@', '\uD800', NOT_UNICODE],
+      [save(join(folder, 'f.md'), 'x') + '@bad@', '\u0000{}', NOT_AN_INVOCATION],
     ];
-    for (const [text, bad] of cases) assert.deepEqual(await postRaw(session, text, bad), { ok: false, error: REFUSED }, text);
+    for (const [text, bad, error] of cases) assert.deepEqual(await postRaw(session, text, bad), { ok: false, error }, text);
     assert.deepEqual(readdirSync(folder), []);
 
     // The same road with sound text saves.

@@ -34,6 +34,7 @@ struct Fixture {
 TEST(ShellCore, PageMessagesAndTheirReplies) {
   Fixture f;
   const std::string refused = R"({"error":"The message from the page is not an invocation.","ok":false})";
+  const std::string not_unicode = R"({"error":"The message from the page holds text that is not valid Unicode.","ok":false})";
   using namespace std::string_literals;
   struct Case {
     std::string message;
@@ -50,16 +51,16 @@ TEST(ShellCore, PageMessagesAndTheirReplies) {
       {R"({"payload":{"cmd":"echo"}})", R"({"error":"The message from the page is not an invocation.","ok":false})"},
       // Text that is no Unicode is refused whole, before any command sees it:
       // bytes that are no UTF-8, in a value or a name, and unpaired surrogate escapes.
-      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"a\xFF.md\"}}", refused},
-      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xC0\xAF.md\"}}", refused},
-      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xED\xA0\x80.md\"}}", refused},
-      {"{\"cmd\":\"args\",\"payload\":{\"pa\xE2\x82\":1}}", refused},
-      {"{\"cmd\":\"ar\xFFgs\"}", refused},
-      {R"({"cmd":"args","payload":{"path":"a\ud800.md"}})", refused},
-      {R"({"cmd":"args","payload":{"path":"a\udc00.md"}})", refused},
-      {R"({"cmd":"args","payload":{"path":"\ud800\u0041"}})", refused},
-      {R"({"cmd":"args","payload":{"path":"\ude00\ud83d"}})", refused},
-      {R"({"cmd":"args","payload":{"path":"\ud800"}})", refused},
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"a\xFF.md\"}}", not_unicode},
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xC0\xAF.md\"}}", not_unicode},
+      {"{\"cmd\":\"args\",\"payload\":{\"path\":\"\xED\xA0\x80.md\"}}", not_unicode},
+      {"{\"cmd\":\"args\",\"payload\":{\"pa\xE2\x82\":1}}", not_unicode},
+      {"{\"cmd\":\"ar\xFFgs\"}", not_unicode},
+      {R"({"cmd":"args","payload":{"path":"a\ud800.md"}})", not_unicode},
+      {R"({"cmd":"args","payload":{"path":"a\udc00.md"}})", not_unicode},
+      {R"({"cmd":"args","payload":{"path":"\ud800\u0041"}})", not_unicode},
+      {R"({"cmd":"args","payload":{"path":"\ude00\ud83d"}})", not_unicode},
+      {R"({"cmd":"args","payload":{"path":"\ud800"}})", not_unicode},
       // A NUL is text only when escaped; anything after the one value is refused.
       {"{\"cmd\":\"args\",\"payload\":{\"path\":\"a\0b\"}}"s, refused},
       {"{\"cmd\":\"args\",\"payload\":{}}\0{\"cmd\":\"fail\"}"s, refused},

@@ -244,7 +244,7 @@ TEST(SaveDocument, APathOrTextThatIsNoUnicodeWritesNothing) {
   for (const auto& text : messages) {
     auto result = host.shell.send_message("main", text);
     EXPECT_EQ(result.answers, 1) << text;
-    EXPECT_EQ(result.answer.error, platform::kNotAnInvocation) << text;
+    EXPECT_EQ(result.answer.error, platform::kNotUnicode) << text;
   }
   EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>());
   EXPECT_EQ(host.answer("recent_files"), "[]");

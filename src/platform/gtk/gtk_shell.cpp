@@ -640,19 +640,19 @@ class GtkShell final : public Shell {
     g_object_unref(stream);
   }
 
-  // The page's message as UTF-8, or "" (no invocation) when it is no string or
-  // holds an unpaired surrogate: that has no UTF-8 form, and converting it
-  // anyway would change or cut the text without telling. Every byte counts,
-  // a NUL included, so that nothing after one is dropped unseen.
-  static std::string message_text(JSCValue* value) {
-    if (!jsc_value_is_string(value)) return {};
+  // The page's message as UTF-8 ("", no invocation, when it is no string), or
+  // nothing when it holds an unpaired surrogate: that has no UTF-8 form, and
+  // converting it anyway cuts the text short without telling. Every byte
+  // counts, a NUL included, so that nothing after one is dropped unseen.
+  static std::optional<std::string> message_text(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return std::string();
     auto check = GRef<JSCValue>::adopt(
         jsc_context_evaluate(jsc_value_get_context(value), "(text) => text.isWellFormed()", -1));
-    if (!check || !jsc_value_is_function(check.get())) return {};
+    if (!check || !jsc_value_is_function(check.get())) return std::nullopt;
     auto verdict = GRef<JSCValue>::adopt(jsc_value_function_call(check.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
-    if (!verdict || !jsc_value_to_boolean(verdict.get())) return {};
+    if (!verdict || !jsc_value_to_boolean(verdict.get())) return std::nullopt;
     GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    if (!bytes) return {};
+    if (!bytes) return std::string();
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     std::string text = data ? std::string(data, size) : std::string();
@@ -693,16 +693,20 @@ class GtkShell final : public Shell {
 
     const char* uri = webkit_web_view_get_uri(window->view);
     const bool local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
-    const std::string message = message_text(value);
-    self->core_.receive(*self, self->command_handler_, message, window->label, local_origin,
-                        [holder, alive = self->alive_](Answer answer) {
-                          // Replies go out on the main thread, wherever the answer was given.
-                          post_while_alive(alive, [holder, text = reply_envelope(answer)] {
-                            JSCValue* result = jsc_value_new_string(holder->context, text.c_str());
-                            webkit_script_message_reply_return_value(holder->reply, result);
-                            g_object_unref(result);
-                          });
-                        });
+    Responder::Sink answered = [holder, alive = self->alive_](Answer answer) {
+      // Replies go out on the main thread, wherever the answer was given.
+      post_while_alive(alive, [holder, text = reply_envelope(answer)] {
+        JSCValue* result = jsc_value_new_string(holder->context, text.c_str());
+        webkit_script_message_reply_return_value(holder->reply, result);
+        g_object_unref(result);
+      });
+    };
+    auto message = message_text(value);
+    if (!message) {
+      Responder(std::move(answered)).reject(kNotUnicode);
+      return TRUE;
+    }
+    self->core_.receive(*self, self->command_handler_, *message, window->label, local_origin, std::move(answered));
     return TRUE;
   }
 
