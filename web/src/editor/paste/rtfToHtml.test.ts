@@ -11,6 +11,8 @@ describe("rtfToHtml", () => {
     ["\\uc0 drops none", "{\\rtf1\\uc0\\u233 e}", "<p>\u00e9e</p>"],
     ["negative \\u is a unit from the top", "{\\rtf1\\u-3913?}", "<p>\uf0b7</p>"],
     ["surrogate pair from two \\u", "{\\rtf1\\u-10179?\\u-8704?}", "<p>\u{1F600}</p>"],
+    ["a lone half of a pair is U+FFFD", "{\\rtf1 a\\u-10179?b\\u-8704?c\\u-8704?\\u-10179?}", "<p>a\ufffdb\ufffdc\ufffd\ufffd</p>"],
+    ["halves parted by formatting are U+FFFD", "{\\rtf1\\u-10179?{\\b\\u-8704?}}", "<p>\ufffd<strong>\ufffd</strong></p>"],
     ["windows-1252 escapes", "{\\rtf1 \\'80\\'93q\\'94\\'9f\\'e9\\'81}", "<p>\u20ac\u201cq\u201d\u0178\u00e9\u0081</p>"],
     ["a bad escape is skipped with its two characters", "{\\rtf1 a\\'zzb}", "<p>ab</p>"],
     ["escaped braces and backslash", "{\\rtf1 \\{x\\}\\\\}", "<p>{x}\\</p>"],

@@ -83,6 +83,13 @@ function escapeHtml(text: string): string {
 }
 
 /** HTML for RTF text; "" when it does not begin with "{\rtf" or is too long. */
+// A \u that is half of a surrogate pair without its other half (or whose
+// halves a formatting change parted) becomes U+FFFD, as an HTML parser reads
+// such a character reference: text that is no Unicode cannot be saved.
+function wellFormed(text: string): string {
+  return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, "\uFFFD");
+}
+
 export function rtfToHtml(input: string): string {
   if (!input.startsWith("{\\rtf") || input.length > RTF_INPUT_LIMIT) return "";
   const styles = styleHeadings(input);
@@ -172,7 +179,7 @@ export function rtfToHtml(input: string): string {
     }
   }
   if (run !== "" || paragraph !== "") endParagraph();
-  return output.join("");
+  return wellFormed(output.join(""));
 
   function controlWord(word: string, value: number, param: string): void {
     switch (word) {
