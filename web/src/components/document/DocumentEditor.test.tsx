@@ -231,7 +231,9 @@ describe("DocumentEditor", () => {
       "Big hello world\n",
       "Big hello world",
     ]);
-    expect(host.invokes.at(-1)).toEqual({
+    // The spelling pass may call the host after the title: look at the last title set.
+    const titleCalls = host.invokes.filter(({ command }) => command === "plugin:window|set_title");
+    expect(titleCalls.at(-1)).toEqual({
       command: "plugin:window|set_title",
       args: { label: "main", value: "● Big hello world — Quorvane" },
     });
