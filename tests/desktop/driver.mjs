@@ -56,10 +56,30 @@ export function scratchHome() {
   return { root, env, remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
+// Drivers whose session was never closed (a test that failed before its close): they and
+// their programs go when the test file ends, instead of keeping it running.
+const openDrivers = new Set();
+process.on('exit', () => {
+  for (const driver of openDrivers) {
+    for (const pid of childPids(driver.pid)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // ended already
+      }
+    }
+    driver.kill('SIGKILL');
+  }
+});
+
 export class Session {
   static async start({ env, args = [], cwd } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
+    openDrivers.add(driver);
+    // Every wait polls with timers and requests, so the driver itself need not hold the test alive.
+    driver.unref();
+    driver.stderr.unref();
     let log = '';
     driver.stderr.on('data', (d) => (log += d));
     const base = `http://127.0.0.1:${port}`;
@@ -154,6 +174,7 @@ export class Session {
       // the program may have ended already
     }
     this.driver.kill();
+    openDrivers.delete(this.driver);
     // A program that outlives its session (a page holding its close back, say) would keep
     // the driver's stderr open and the test file from ending: it goes after a grace period.
     for (const deadline = Date.now() + 10000; programs.some(alive) && Date.now() < deadline; ) await sleep(100);
