@@ -206,4 +206,16 @@ describe("the workspace on a scripted host", () => {
       .poll(() => messageLine(page))
       .toBe("Opening and saving files are available in the Windows desktop app.");
   });
+
+  it("takes a click in the blank space below the text as a click into the editor", async () => {
+    const { page } = session;
+    await page.goto(session.url);
+    const surface = activePanel(page).locator(".ProseMirror");
+    await surface.waitFor();
+    const box = (await activePanel(page).locator(".quorvane-workspace").boundingBox())!;
+    // Far below the one empty paragraph, near the bottom of the visible editor.
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height - 20);
+    await page.keyboard.type("typed below");
+    await expect.poll(() => surface.textContent()).toBe("typed below");
+  });
 });
