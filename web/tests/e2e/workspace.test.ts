@@ -218,4 +218,33 @@ describe("the workspace on a scripted host", () => {
     await page.keyboard.type("typed below");
     await expect.poll(() => surface.textContent()).toBe("typed below");
   });
+
+  it("scrolls the tab strip left with its button while the last tab is active", async () => {
+    const { page } = session;
+    await page.setViewportSize({ width: 700, height: 600 });
+    await page.goto(session.url);
+    await activePanel(page).locator(".ProseMirror").waitFor();
+    for (let i = 0; i < 9; i++) await page.locator(".new-tab").click();
+    await expect.poll(() => tabTexts(page).then((t) => t.length)).toBe(10);
+    const list = page.locator('.quorvane-tabs [role="tablist"]');
+    const scrollLeft = () => list.evaluate((l) => l.scrollLeft);
+    // The new tab is active and in view: the strip stands at its right end.
+    await expect.poll(() => page.getByRole("button", { name: "Scroll tabs right" }).isDisabled()).toBe(true);
+    const atEnd = await scrollLeft();
+    expect(atEnd).toBeGreaterThan(0);
+    await page.getByRole("button", { name: "Scroll tabs left" }).click();
+    await expect.poll(scrollLeft).toBeLessThan(atEnd);
+    await expect.poll(() => page.getByRole("button", { name: "Scroll tabs right" }).isDisabled()).toBe(false);
+    // Once the smooth scroll has settled, the strip stays there: nothing brings the active tab back.
+    const settled = () =>
+      list.evaluate(
+        (l) =>
+          new Promise<boolean>((resolve) => {
+            const before = l.scrollLeft;
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(l.scrollLeft === before)));
+          }),
+      );
+    await expect.poll(settled).toBe(true);
+    expect(await scrollLeft()).toBeLessThan(atEnd);
+  });
 });

@@ -48,14 +48,16 @@ export function TabStrip(props: TabStripProps) {
     report: props.report,
   });
 
+  const scrolling = overflow.left || overflow.right;
+  // Only a new active tab or the strip starting to overflow brings the active tab into view:
+  // the user's own scrolling changes which side overflows, and must not be undone.
   useEffect(() => {
     const active = list.current?.querySelector(".document-tab.active");
     active?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
-  }, [session.activeId, overflow.left, overflow.right]);
+  }, [session.activeId, scrolling]);
 
   const scroll = (step: number) =>
     list.current?.scrollBy?.({ left: step, behavior: "smooth" });
-  const scrolling = overflow.left || overflow.right;
 
   return (
     <header
