@@ -4,6 +4,7 @@
 # and 5 MiB documents opened, and typing at the end of 1 MiB, in one interleaved
 # series, then the summary tables. Run on demand from the project's root:
 #   sh bench/peers.sh                 # NRUNS=3 by default; CASES as run_series.sh takes them
+#   PEERS_DIR=/path/to/peers sh bench/peers.sh   # the harness elsewhere than ../shared/peers
 # Figures vary with the machine's load: compare programs within one series.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,11 @@ peers=${PEERS_DIR:-$root/../shared/peers}
 [ -f "$peers/run_series.sh" ] || { echo "no peer harness at $peers" >&2; exit 1; }
 [ -x "$root/build/quorvane" ] || make -C "$root" app
 PEERS_ROOT=${PEERS_ROOT:-${TMPDIR:-/tmp}/quorvane-peers}
+# The window shows its loading line at once and then stays still while a large document is
+# built; the harness's default 8 s of grace for a still but busy window would end such a run
+# before the document appears. Programs that go idle are not affected.
+PEERS_IDLE_GRACE_S=${PEERS_IDLE_GRACE_S:-60}
+export PEERS_IDLE_GRACE_S
 OUT=${OUT:-$PEERS_ROOT/runs-$(date +%Y%m%d-%H%M%S)}
 export PEERS_ROOT OUT
 QUORVANE_BIN="$root/build/quorvane" sh "$peers/run_series.sh"
