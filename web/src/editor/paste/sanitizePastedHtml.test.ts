@@ -17,6 +17,8 @@ describe("sanitizePastedHtml", () => {
     ["role heading with aria-level 9", '<div role="heading" aria-level="9" class="c">T</div>', "<h6>T</h6>"],
     ["role heading without a level", '<p role="heading">T</p>', "<h1>T</h1>"],
     ["role heading with level 0", '<p role="heading" aria-level="0">T</p>', "<h1>T</h1>"],
+    ["role headings among siblings keep their places", '<p>a</p><div role="heading" aria-level="2">B</div>c<div role="heading">D</div><p>e</p>', "<p>a</p><h2>B</h2>c<h1>D</h1><p>e</p>"],
+    ["a role heading inside another and inside a bold span", '<div role="heading" aria-level="3">x<span role="heading" aria-level="4"><i>y</i></span>z</div><span style="font-weight:700"><b role="heading">w</b></span>', '<h3>x<h4><i>y</i></h4>z</h3><span style="font-weight:700"><strong><h1>w</h1></strong></span>'],
   ])("%s", (_name, html, expected) => {
     expect(sanitizePastedHtml(html).innerHTML).toBe(expected);
   });
@@ -55,6 +57,49 @@ describe("sanitizePastedHtml", () => {
       .map((parts) => parts.join("")),
     fc.string({ maxLength: 4 }),
   );
+
+  // Past about 125,000 children (65,536 in WebKit) a spread into append() throws.
+  it("handles an element with more children than a call takes arguments", () => {
+    // Both moves at once: into the bold wrapper, then into the heading.
+    const body = sanitizePastedHtml(`<div role="heading" aria-level="2" style="font-weight:bold">${"<br>".repeat(150_000)}</div>`);
+    expect(body.querySelector("h2 > strong")?.childElementCount).toBe(150_000);
+  }, 60_000);
+
+  it("converts a long run of role headings in one pass over each parent", () => {
+    const body = sanitizePastedHtml('<div role="heading" aria-level="2">h</div>t'.repeat(5_000));
+    expect(body.childNodes.length).toBe(10_000);
+    expect(body.querySelectorAll("h2").length).toBe(5_000);
+    expect(body.lastElementChild?.outerHTML).toBe("<h2>h</h2>");
+  }, 60_000);
+
+  it("never throws, on any text or markup soup, and always answers a body", () => {
+    const soup = fc.array(
+      fc.oneof(
+        fragment,
+        fc.constantFrom('role="heading" ', 'aria-level="7" ', 'style="font-weight:800;font-style:italic" ', "</div>", "<b>", "<table><tr><td>", "<select><option>", "<textarea>"),
+        fc.string({ unit: "binary", maxLength: 6 }),
+      ),
+      { maxLength: 30 },
+    );
+    fc.assert(
+      fc.property(fc.oneof(fc.string({ unit: "binary", maxLength: 200 }), soup.map((parts) => parts.join(""))), (html) => {
+        expect(sanitizePastedHtml(html).localName).toBe("body");
+      }),
+      { numRuns: 300 },
+    );
+  }, 60_000);
+
+  // Styles are left out (their wrappers are added again on every pass) and so are role
+  // headings (a heading inside a heading does not survive being written as HTML and read back).
+  it("changes nothing on a second pass over its own output", () => {
+    fc.assert(
+      fc.property(fc.array(fc.oneof(fragment, fc.constantFrom("</div>", "<b>", "<table><td>", "x")), { maxLength: 25 }), (fragments) => {
+        const once = sanitizePastedHtml(fragments.join("").replace(/style|role/gi, "")).innerHTML;
+        expect(sanitizePastedHtml(once).innerHTML).toBe(once);
+      }),
+      { numRuns: 200 },
+    );
+  }, 60_000);
 
   it("removes a data: address from an unquoted xlink:href", () => {
     const body = sanitizePastedHtml("<img xlink:href= data:alert(1)<script>");

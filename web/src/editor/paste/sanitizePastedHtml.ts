@@ -47,22 +47,54 @@ function headingLevel(element: Element): number {
   return Math.min(6, level);
 }
 
-function clean(element: Element, isBody: boolean): void {
+// One child at a time: spreading the children into append() throws once an element
+// has more of them than a call may take arguments.
+function moveChildren(from: Node, to: Node): void {
+  while (from.firstChild !== null) to.appendChild(from.firstChild);
+}
+
+const isRoleHeading = (node: Node, body: Element): node is Element =>
+  node !== body && node.nodeType === 1 && (node as Element).getAttribute("role") === "heading";
+
+function clean(element: Element): void {
   for (const name of element.getAttributeNames())
     if (name.toLowerCase().startsWith("on")) element.removeAttribute(name);
   // Links are what the schema reads an address from; no other element keeps one either.
   for (const name of ADDRESS_ATTRIBUTES)
     if (isDangerousHref(element.getAttribute(name) ?? "")) element.removeAttribute(name);
-  const owner = element.ownerDocument;
   for (const name of styleWrappers(element)) {
-    const wrapper = owner.createElement(name);
-    wrapper.append(...element.childNodes);
+    const wrapper = element.ownerDocument.createElement(name);
+    moveChildren(element, wrapper);
     element.append(wrapper);
   }
-  if (!isBody && element.getAttribute("role") === "heading") {
-    const heading = owner.createElement(`h${headingLevel(element)}`);
-    heading.append(...element.childNodes);
-    element.replaceWith(heading);
+}
+
+// Role headings become real ones. Each parent's children are rebuilt in one pass rather
+// than replaced one by one, which costs a walk over the earlier siblings per replacement
+// in some DOMs (quadratic for a long run of headings). Deepest parents go first, so a
+// heading's own content is final before the heading is rebuilt.
+function convertRoleHeadings(body: Element): void {
+  // Listed again: the style wrappers are new parents.
+  const elements = [body, ...body.querySelectorAll("*")];
+  const parents = new Set<Node>();
+  for (const element of elements)
+    if (isRoleHeading(element, body) && element.parentNode !== null) parents.add(element.parentNode);
+  const owner = body.ownerDocument;
+  for (let i = elements.length - 1; i >= 0; i--) {
+    const parent = elements[i]!;
+    if (!parents.has(parent)) continue;
+    const rebuilt = owner.createDocumentFragment();
+    for (let child = parent.firstChild; child !== null; child = parent.firstChild) {
+      if (isRoleHeading(child, body)) {
+        parent.removeChild(child);
+        const heading = owner.createElement(`h${headingLevel(child)}`);
+        moveChildren(child, heading);
+        rebuilt.appendChild(heading);
+      } else {
+        rebuilt.appendChild(child);
+      }
+    }
+    parent.appendChild(rebuilt);
   }
 }
 
@@ -74,7 +106,7 @@ export function sanitizePastedHtml(html: string): HTMLElement {
       FORBID_TAGS: REMOVED,
       ADD_FORBID_CONTENTS: REMOVED,
     }) as HTMLElement | null) ?? document.createElement("body");
-  const elements = [body, ...body.querySelectorAll("*")];
-  for (const element of elements) clean(element, element === body);
+  for (const element of [body, ...body.querySelectorAll("*")]) clean(element);
+  convertRoleHeadings(body);
   return body;
 }
