@@ -1,3 +1,4 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { rtfToHtml, styleHeadings } from "./rtfToHtml";
 import { windows1252Char } from "./windows1252";
@@ -40,6 +41,45 @@ describe("rtfToHtml", () => {
   it("gives nothing for input over the limit", () => {
     expect(rtfToHtml("{\\rtf1 " + "x".repeat(16_000_000))).toBe("");
   });
+
+  it("keeps going through groups nested 200,000 deep", () => {
+    const deep = `{\\rtf1${"{\\b x".repeat(200_000)}${"}".repeat(200_000)}\\par tail}`;
+    expect(rtfToHtml(deep)).toBe(`<p>${"<strong>x</strong>".repeat(200_000)}</p><p>tail</p>`);
+  });
+
+  // Control words with odd parameters, escapes cut short, braces out of balance, text
+  // with markup characters and lone surrogates.
+  const token = fc.oneof(
+    fc
+      .tuple(
+        fc.constantFrom("b", "i", "strike", "u", "uc", "bin", "par", "pard", "line", "tab", "plain", "s", "outlinelevel", "fonttbl", "stylesheet", "pict", "emdash", "foo"),
+        fc.constantFrom("", "0", "1", "-1", "5", "9", "65535", "-32768", "99999999999999999999", "-"),
+        fc.constantFrom("", " ", "  "),
+      )
+      .map(([word, param, blank]) => `\\${word}${param}${blank}`),
+    fc.constantFrom("{", "}", "\\*", "\\'", "\\'8", "\\'80", "\\'zz", "\\", "\\{", "\\}", "\\~", "\\_", "\\-", "\r\n"),
+    fc.string({ unit: "binary", maxLength: 5 }),
+    fc.constantFrom("<script>", "&amp;", '"', "<"),
+  );
+  const rtf = fc.array(token, { maxLength: 40 }).map((tokens) => `{\\rtf1${tokens.join("")}`);
+
+  it("never throws and writes only its own small set of elements, without attributes", () => {
+    const allowed = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "strong", "em", "s", "br"]);
+    fc.assert(
+      fc.property(fc.oneof(rtf, fc.string({ unit: "binary", maxLength: 60 })), (input) => {
+        const html = rtfToHtml(input);
+        const body = new DOMParser().parseFromString(html, "text/html").body;
+        for (const element of body.querySelectorAll("*")) {
+          expect(allowed.has(element.localName)).toBe(true);
+          expect(element.getAttributeNames()).toEqual([]);
+        }
+        // Blocks only at the top, and never one inside another.
+        for (const child of body.children) expect(child.localName).toMatch(/^(?:p|h[1-6])$/);
+        expect(body.querySelector(":is(p, h1, h2, h3, h4, h5, h6) :is(p, h1, h2, h3, h4, h5, h6)")).toBeNull();
+      }),
+      { numRuns: 1000 },
+    );
+  }, 60_000);
 });
 
 describe("windows-1252", () => {
@@ -63,8 +103,7 @@ describe("styleHeadings", () => {
     return levels;
   };
 
-  it("finds the same styles as the regular expression", async () => {
-    const fc = (await import("fast-check")).default;
+  it("finds the same styles as the regular expression", () => {
     const piece = fc.constantFrom("\\s", "\\s1", "\\s23", "1", "{", "}", "\\outlinelevel", "0", "4", "7", " ", "\\sa", "x");
     fc.assert(
       fc.property(fc.array(piece, { maxLength: 30 }), (pieces) => {
