@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 
-.PHONY: run test deps web app test-app host-tests web-tests desktop-tests fuzz-replay fuzz clean
+.PHONY: run test deps web app test-app host-tests web-tests desktop-tests fuzz-replay fuzz crash-loop clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,12 @@ test-app: web
 
 test: test-app
 	@scripts/run-tests $(TEST_BUILD)
+
+# make crash-loop ROUNDS=200 [SEED=n]: type, save and kill -9 the real program at
+# random moments, then check every file and restored text (bench/crash_loop.mjs).
+ROUNDS ?= 200
+crash-loop: test-app
+	@ROUNDS=$(ROUNDS) $(if $(SEED),SEED=$(SEED)) bench/crash_loop.sh $(TEST_BUILD)
 
 # make fuzz-replay: every kept corpus once through its target (also part of make test).
 fuzz-replay: test-app

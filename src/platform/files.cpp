@@ -33,6 +33,19 @@ std::string random_suffix() {
   return out;
 }
 
+// A fresh hidden name in the folder, for which `make(name)` succeeded; `make` answers
+// false with errno set, and a taken name is tried again.
+template <typename Make>
+std::expected<std::string, std::string> create_hidden(const std::string& dir, Make make) {
+  std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + ".quorvane-" + random_suffix() + ".tmp";
+    if (make(path)) return path;
+    if (errno != EEXIST) return std::unexpected(os_error_text(errno));
+  }
+  return std::unexpected(os_error_text(EEXIST));
+}
+
 void sync_folder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -153,24 +166,28 @@ TempFile::TempFile(TempFile&& other) noexcept
 
 TempFile::~TempFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(path_.c_str());
+  if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
 std::expected<TempFile, std::string> TempFile::create(const std::string& folder, const std::string& keep_mode_of) {
   if (has_nul(folder)) return std::unexpected(os_error_text(EINVAL));
   std::string dir = folder.empty() ? std::string(".") : folder;
-  std::string prefix = dir.back() == '/' ? dir : dir + "/";
 
-  // Created with 0666 rather than through mkstemp (0600): the kernel then
+  // Unnamed until it is complete, so a crash while writing leaves nothing in the
+  // folder. Created with 0666 rather than through mkstemp (0600): the kernel then
   // applies the umask, which a threaded process cannot read safely.
-  int fd = -1;
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   std::string path;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    path = prefix + ".quorvane-" + random_suffix() + ".tmp";
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return std::unexpected(os_error_text(errno));
+  if (fd < 0) {
+    // File systems without unnamed files get a hidden name at once.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::unexpected(os_error_text(errno));
+    auto named = create_hidden(dir, [&fd](const std::string& name) {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return fd >= 0;
+    });
+    if (!named) return std::unexpected(std::move(named.error()));
+    path = std::move(*named);
   }
-  if (fd < 0) return std::unexpected(os_error_text(EEXIST));
   TempFile file(fd, std::move(path), std::move(dir));
 
   // A replaced file keeps its permission bits. File systems without POSIX
@@ -203,6 +220,24 @@ std::expected<void, std::string> TempFile::sync() {
 
 std::expected<void, std::string> TempFile::commit(const std::string& target, bool replace) {
   if (has_nul(target)) return std::unexpected(os_error_text(EINVAL));
+  if (path_.empty() && !replace) {
+    // An unnamed file linked as the target itself: the link refuses an existing name.
+    if (!link_to(target)) return fail_errno();
+    committed_ = true;
+    if (::close(std::exchange(fd_, -1)) != 0) {
+      const int code = errno;
+      ::unlink(target.c_str());
+      return std::unexpected(os_error_text(code));
+    }
+    sync_folder(folder_);
+    return {};
+  }
+  if (path_.empty()) {
+    // Named only for the moment before the rename moves it over the target.
+    auto named = create_hidden(folder_, [this](const std::string& name) { return link_to(name); });
+    if (!named) return std::unexpected(std::move(named.error()));
+    path_ = std::move(*named);
+  }
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return fail_errno();
 
@@ -218,6 +253,14 @@ std::expected<void, std::string> TempFile::commit(const std::string& target, boo
   committed_ = true;
   sync_folder(folder_);
   return {};
+}
+
+// Through /proc: linking an open file by its descriptor alone needs a privilege.
+bool TempFile::link_to(const std::string& name) const {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace quorvane::platform

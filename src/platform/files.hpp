@@ -55,8 +55,10 @@ std::expected<std::string, std::string> read_all(const std::string& path);
 // more, however large it said it was when opened. Never reads past limit + 1.
 std::expected<std::optional<std::string>, std::string> read_at_most(const std::string& path, std::size_t limit);
 
-// A new file with a unique name in a given folder, written and flushed, then
-// moved over its target in one rename. Deleted unless committed.
+// A new file in a given folder, written and flushed, then moved over its target
+// in one rename. It has no name until the commit where the file system allows
+// (a crash while writing leaves nothing), else a hidden unique one. Deleted
+// unless committed.
 class TempFile {
  public:
   // The file takes the mode of `keep_mode_of` when that file exists, else
@@ -69,6 +71,7 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile();
 
+  // Empty while the file has no name yet (it gets one at commit).
   const std::string& path() const { return path_; }
 
   std::expected<void, std::string> write_all(std::string_view bytes);
@@ -81,6 +84,7 @@ class TempFile {
 
  private:
   TempFile(int fd, std::string path, std::string folder);
+  bool link_to(const std::string& name) const;
 
   int fd_ = -1;
   std::string path_;

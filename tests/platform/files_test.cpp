@@ -87,13 +87,16 @@ TEST_F(FilesTest, ReadAtMostStopsOneBytePastTheLimitWhateverTheFileReports) {
   EXPECT_EQ(read_at_most((dir / "missing").string(), 8).error(), "No such file or directory (os error 2)");
 }
 
-TEST_F(FilesTest, UncommittedTempFileIsDeleted) {
+// The folder is on a file system with unnamed files (ext4, tmpfs): a process killed
+// while writing leaves nothing behind.
+TEST_F(FilesTest, AFileBeingWrittenHasNoNameAndAnUncommittedOneLeavesNothing) {
   {
     auto temp = TempFile::create(dir.string(), (dir / "t.md").string());
     ASSERT_TRUE(temp) << temp.error();
-    EXPECT_EQ(fs::path(temp->path()).parent_path(), dir);
     ASSERT_TRUE(temp->write_all("data"));
-    EXPECT_EQ(entries().size(), 1u);
+    ASSERT_TRUE(temp->sync());
+    EXPECT_EQ(temp->path(), "");
+    EXPECT_TRUE(entries().empty());
   }
   EXPECT_TRUE(entries().empty());
 }

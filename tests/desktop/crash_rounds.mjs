@@ -1,0 +1,366 @@
+// Rounds of typing, saving and `kill -9` against the real program, one home and one
+// file throughout. Each start checks what the previous kill left: the file holds
+// exactly the last saved bytes or those of the save in flight, no temporary file lies
+// beside it, and the restored text is what was typed, at least up to the last
+// checkpoint the store had committed. Used by the short desktop test and by
+// bench/crash_loop.mjs.
+import { execFile, execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, rmSync, watch, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Session, binary, findWindow } from './driver.mjs';
+
+const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
+const CONTROL = '\uE009';
+const RELEASE = '\uE000';
+const END = '\uE010';
+const HEADER = '# Crash loop\n\n';
+const FILE_NAME = 'notes.md';
+// Kept in step with the page's checkpoint writer (web/src/workspace/DebouncedWriter.ts).
+export const CHECKPOINT_DELAY_MS = 180;
+export const LONGEST_CHECKPOINT_WAIT_MS = 1000;
+
+const WORDS = ['alpha', 'brook', 'cedar', 'delta', 'ember', 'fjord', 'grove', 'heron', 'inlet', 'juniper', 'kelp', 'larch'];
+export const MODES = ['after-key', 'settled', 'during-save', 'close', 'anytime'];
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// mulberry32: small, seeded, good enough to pick moments and words.
+export function seededRandom(seed) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return {
+    next,
+    int: (lo, hi) => lo + Math.floor(next() * (hi - lo + 1)),
+    pick: (list) => list[Math.floor(next() * list.length)],
+  };
+}
+
+function descendants(pid) {
+  let children = [];
+  try {
+    children = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).trim().split('\n').filter(Boolean).map(Number);
+  } catch {
+    // pgrep exits 1 when there is none
+  }
+  return children.flatMap((child) => [child, ...descendants(child)]);
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function killAll(pids) {
+  for (const pid of pids) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+}
+
+function findStore(folder) {
+  for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const path = join(entry.parentPath ?? entry.path, entry.name);
+    try {
+      if (readFileSync(path).subarray(0, 16).toString('latin1') === 'SQLite format 3\0') return path;
+    } catch {
+      // a file that went away while listing
+    }
+  }
+  return null;
+}
+
+// The paragraph the store's session holds for the file, or null when it cannot be read now.
+function readStoredParagraph(store) {
+  return new Promise((resolve) => {
+    execFile('sqlite3', ['-readonly', store, 'SELECT payload FROM window_recovery'], { timeout: 5000 }, (error, stdout) => {
+      if (error) return resolve(null);
+      for (const line of stdout.split('\n').filter(Boolean)) {
+        try {
+          const session = JSON.parse(line);
+          const document = session.documents?.find((d) => d.path?.endsWith(`/${FILE_NAME}`));
+          if (document) return resolve(paragraphOf(document.markdown));
+        } catch {
+          // not a payload line
+        }
+      }
+      resolve(null);
+    });
+  });
+}
+
+const paragraphOf = (markdown) => (markdown.startsWith(HEADER) ? markdown.slice(HEADER.length) : markdown).trimEnd();
+const fileFor = (paragraph) => `${HEADER}${paragraph}\n`;
+
+/**
+ * Runs `rounds` kills and one last start that checks the last of them. `log` gets one
+ * line per round. Answers the figures and the list of faults found.
+ */
+export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
+  const random = seededRandom(seed);
+  const folder = join(home.root, 'documents');
+  execFileSync('mkdir', ['-p', folder]);
+  const file = join(folder, FILE_NAME);
+  const state = {
+    saved: fileFor('start'), // the bytes the file must hold
+    inFlight: null, // the bytes of a save the kill may have cut short
+    typed: 'start', // what the page was given
+    stored: 'start', // the longest paragraph the store was seen to hold
+    timeline: [], // when each text was handed to the page
+  };
+  writeFileSync(file, state.saved);
+  const figures = { rounds: 0, torn: 0, leftovers: 0, restored: { all: 0, partial: 0 }, lost: 0, foreign: 0, lostAfterPause: 0, lostAfterLongestWait: 0, modes: {}, endedByClose: 0 };
+  const faults = [];
+  let store = null;
+
+  for (let round = 0; round <= rounds; round++) {
+    const last = round === rounds;
+    const session = await Session.start({ env: home.env, args: round === 0 ? [file] : [] });
+    const host = Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+    let pids = [];
+    try {
+      await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`, 60000);
+      const tabShown = `Array.from(document.querySelectorAll('.document-tab [role=tab]')).some((t) => t.title.endsWith('/${FILE_NAME}'))`;
+      try {
+        await session.waitFor(tabShown, round === 0 ? 60000 : 15000);
+      } catch {
+        // The kill came before any checkpoint named the file: a second launch opens it.
+        log(`round ${round}: the file's tab was not restored; opened again`);
+        if (process.env.CRASH_DEBUG) log(JSON.stringify(await session.execute("return [document.title, document.body.innerText.slice(0, 400)]")) + execFileSync('ps', ['-ef'], { encoding: 'utf8' }).split('\n').filter((l) => /quorvane|WebKit/.test(l)).join('\n'));
+        execFileSync(binary, [file], { env: home.env, timeout: 30000 });
+        await session.waitFor(tabShown, 60000);
+      }
+      await activate(session);
+      await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} > h1 + p')`, 60000);
+
+      if (round > 0) {
+        const outcome = check(state, file, folder, await session.execute(`return document.querySelector('${ACTIVE_EDITOR} > h1 + p').textContent;`), figures, faults, round);
+        log(`round ${round}: ${outcome}`);
+      }
+      if (last) break;
+
+      store ??= findStore(home.env.XDG_CONFIG_HOME);
+      const mode = random.pick(MODES);
+      figures.modes[mode] = (figures.modes[mode] ?? 0) + 1;
+      state.lastMode = mode;
+      pids = [host, ...descendants(host)];
+      const watcher = pollStore(() => store ?? (store = findStore(home.env.XDG_CONFIG_HOME)), state);
+      try {
+        await act(session, { mode, random, state, file, folder, pids, figures });
+      } finally {
+        await watcher.stop();
+      }
+    } finally {
+      if (pids.length === 0) pids = [host, ...descendants(host)];
+      killAll(pids);
+      state.killedAt ??= performance.now();
+      await session.close();
+      for (const deadline = Date.now() + 30000; pids.some(alive) && Date.now() < deadline; ) await sleep(50);
+    }
+    figures.rounds = round + 1;
+  }
+  return { figures, faults };
+}
+
+// The file's tab by its path (its text gains a mark while modified).
+async function activate(session) {
+  const selected = `document.querySelector('.document-tab [role=tab][aria-selected=true]')?.title.endsWith('/${FILE_NAME}')`;
+  if (await session.execute(`return !!(${selected});`)) return;
+  await session.click(await session.element(`.document-tab [role=tab][title$="/${FILE_NAME}"]`));
+  await session.waitFor(selected);
+}
+
+// What the last kill left, against what the page and the store were known to hold.
+function check(state, file, folder, shown, figures, faults, round) {
+  const notes = [];
+  const bytes = readFileSync(file, 'utf8');
+  if (bytes === state.saved) {
+    notes.push(state.inFlight === null ? 'file kept' : 'file old');
+  } else if (state.inFlight !== null && bytes === state.inFlight) {
+    notes.push('file new');
+    state.saved = bytes;
+  } else {
+    figures.torn++;
+    faults.push(`round ${round}: the file holds ${JSON.stringify(bytes.slice(-80))}, neither the saved nor the new content`);
+    state.saved = bytes;
+  }
+  state.inFlight = null;
+
+  const others = readdirSync(folder).filter((name) => name !== FILE_NAME);
+  if (others.length > 0) {
+    figures.leftovers++;
+    faults.push(`round ${round}: left beside the file: ${others.join(', ')}`);
+    for (const name of others) rmSync(join(folder, name), { force: true });
+  }
+
+  const restored = shown.trimEnd();
+  const typed = state.typed.trimEnd();
+  if (!typed.startsWith(restored)) {
+    figures.foreign++;
+    faults.push(`round ${round}: restored text is not what was typed: …${JSON.stringify(restored.slice(-60))} vs …${JSON.stringify(typed.slice(-60))}`);
+  } else if (restored.length < state.stored.trimEnd().length) {
+    figures.lost++;
+    faults.push(`round ${round}: the store had ${state.stored.length - restored.length} more characters than came back`);
+  } else if (state.variant === 'ended by the close' && restored !== typed) {
+    figures.lost++;
+    faults.push(`round ${round}: the window closed by itself and ${typed.length - restored.length} characters did not come back`);
+  } else if (restored === typed) {
+    figures.restored.all++;
+    notes.push('all text back');
+  } else {
+    figures.restored.partial++;
+    notes.push(`${typed.length - restored.length} characters not back`);
+  }
+  // Text the writer's windows have passed before the kill: followed by a pause of its
+  // delay, or handed over longer ago than its longest wait (the write itself comes on top).
+  const handed = state.timeline;
+  const afterPause = handed.filter((t, i) => (handed[i + 1]?.at ?? state.killedAt) - t.at >= CHECKPOINT_DELAY_MS).at(-1)?.text ?? '';
+  const afterLongest = handed.filter((t) => t.at <= state.killedAt - LONGEST_CHECKPOINT_WAIT_MS).at(-1)?.text ?? '';
+  if (typed.startsWith(restored)) {
+    if (restored.length < afterPause.trimEnd().length) figures.lostAfterPause++;
+    if (restored.length < afterLongest.trimEnd().length) figures.lostAfterLongestWait++;
+  }
+  const gap = state.timeline.length > 0 ? Math.round(state.killedAt - state.timeline.at(-1).at) : null;
+  state.typed = shown;
+  state.stored = shown;
+  state.timeline = [];
+  state.killedAt = undefined;
+  const label = `${state.lastMode}${state.variant ? ` (${state.variant})` : ''}`;
+  state.variant = undefined;
+  return `${label}, killed ${gap} ms after the last key: ${notes.join(', ')}`;
+}
+
+// Reads the store's session over and over while a round runs.
+function pollStore(storePath, state) {
+  let running = true;
+  const loop = (async () => {
+    while (running) {
+      const store = storePath();
+      const paragraph = store ? await readStoredParagraph(store) : null;
+      if (paragraph !== null && paragraph.length > state.stored.trimEnd().length) state.stored = paragraph;
+      await sleep(40);
+    }
+  })();
+  return {
+    stop: async () => {
+      running = false;
+      await loop;
+    },
+  };
+}
+
+async function type(session, state, random) {
+  const words = Array.from({ length: random.int(1, 4) }, () => random.pick(WORDS));
+  const text = words.map((w) => ` ${w}`).join('');
+  // Handed over in pieces, so a kill can fall between them.
+  const editor = await session.element(ACTIVE_EDITOR);
+  for (const piece of text.match(/.{1,6}/g)) {
+    await session.sendKeys(editor, `${END}${piece}`);
+    state.typed += piece;
+    state.timeline.push({ at: performance.now(), text: state.typed });
+  }
+}
+
+async function save(session) {
+  await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}s${RELEASE}`);
+}
+
+function killNow(state, pids) {
+  if (state.killedAt !== undefined) return;
+  state.killedAt = performance.now();
+  killAll(pids);
+}
+
+async function act(session, { mode, random, state, file, folder, pids, figures }) {
+  const last = await session.element(`${ACTIVE_EDITOR} > :last-child`);
+  await session.click(last);
+  await type(session, state, random);
+
+  if (mode !== 'during-save' && random.next() < 0.5) {
+    // A save that finishes: the title loses its mark once the file is written.
+    await session.waitFor(`document.title.startsWith('● ')`);
+    await save(session);
+    await session.waitFor(`!document.title.startsWith('● ')`, 60000);
+    state.saved = fileFor(state.typed.trimEnd());
+    const onDisk = readFileSync(file, 'utf8');
+    if (onDisk !== state.saved) throw new Error(`a finished save wrote ${JSON.stringify(onDisk.slice(-80))}`);
+    await type(session, state, random);
+  }
+
+  switch (mode) {
+    case 'after-key':
+      // Inside the checkpoint writer's delay.
+      await sleep(random.int(0, CHECKPOINT_DELAY_MS));
+      return killNow(state, pids);
+    case 'settled': {
+      // The store has the text; the kill comes at any moment after.
+      const want = state.typed.trimEnd();
+      for (const deadline = Date.now() + 60000; state.stored.trimEnd() !== want; await sleep(20))
+        if (Date.now() > deadline) throw new Error(`the store never held ${JSON.stringify(want.slice(-40))}`);
+      await sleep(random.int(0, 400));
+      return killNow(state, pids);
+    }
+    case 'anytime':
+      await sleep(random.int(0, 1500));
+      return killNow(state, pids);
+    case 'during-save': {
+      await session.waitFor(`document.title.startsWith('● ')`);
+      state.inFlight = fileFor(state.typed.trimEnd());
+      if (random.next() < 0.5) {
+        state.variant = 'at the first change in the folder';
+        // At the first sign of the save in the folder.
+        const seen = new Promise((resolve) => {
+          const watcher = watch(folder, () => {
+            killNow(state, pids);
+            watcher.close();
+            resolve();
+          });
+          setTimeout(() => {
+            watcher.close();
+            resolve();
+          }, 20000).unref();
+        });
+        // The kill may land before the key press has been answered.
+        await save(session).catch((failure) => {
+          if (state.killedAt === undefined) throw failure;
+        });
+        await seen;
+        return killNow(state, pids);
+      }
+      const delay = random.int(0, 60);
+      state.variant = `${delay} ms after Ctrl+S`;
+      await save(session);
+      await sleep(delay);
+      return killNow(state, pids);
+    }
+    case 'close': {
+      // Alt+F4 within the checkpoint writer's delay; the kill lands while the page closes.
+      const window = findWindow(await session.execute('return document.title;'));
+      if (!window) throw new Error('no window to close');
+      execFileSync('xdotool', ['windowactivate', '--sync', window.id]);
+      await type(session, state, random);
+      execFileSync('xdotool', ['key', 'alt+F4']);
+      await sleep(random.int(0, 250));
+      if (!alive(pids[0])) {
+        figures.endedByClose++;
+        state.variant = 'ended by the close';
+      }
+      return killNow(state, pids);
+    }
+    default:
+      throw new Error(`unknown mode ${mode}`);
+  }
+}
