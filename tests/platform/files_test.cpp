@@ -4,10 +4,12 @@
 
 #include "support/temp_folder.hpp"
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,18 +89,27 @@ TEST_F(FilesTest, ReadAtMostStopsOneBytePastTheLimitWhateverTheFileReports) {
   EXPECT_EQ(read_at_most((dir / "missing").string(), 8).error(), "No such file or directory (os error 2)");
 }
 
-// The folder is on a file system with unnamed files (ext4, tmpfs): a process killed
-// while writing leaves nothing behind.
-TEST_F(FilesTest, AFileBeingWrittenHasNoNameAndAnUncommittedOneLeavesNothing) {
+// The folder is on a file system with unnamed files (ext4, tmpfs).
+TEST_F(FilesTest, AProcessKilledWhileWritingLeavesNothingInTheFolder) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto temp = TempFile::create(dir.string(), (dir / "t.md").string());
+    if (!temp || !temp->write_all("data") || !temp->sync()) ::_exit(1);
+    ::raise(SIGKILL);  // no destructor runs
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer failed before the kill";
+  EXPECT_TRUE(entries().empty());
+
   {
     auto temp = TempFile::create(dir.string(), (dir / "t.md").string());
     ASSERT_TRUE(temp) << temp.error();
     ASSERT_TRUE(temp->write_all("data"));
-    ASSERT_TRUE(temp->sync());
-    EXPECT_EQ(temp->path(), "");
-    EXPECT_TRUE(entries().empty());
   }
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(entries().empty()) << "an uncommitted file is dropped";
 }
 
 TEST_F(FilesTest, CommitReplacesAndKeepsTheOldMode) {
