@@ -12,7 +12,6 @@ import { Session, binary, findWindow } from './driver.mjs';
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
 const CONTROL = '\uE009';
 const RELEASE = '\uE000';
-const END = '\uE010';
 const HEADER = '# Crash loop\n\n';
 const FILE_NAME = 'notes.md';
 // Kept in step with the page's checkpoint writer (web/src/workspace/DebouncedWriter.ts).
@@ -104,6 +103,8 @@ function readStoredParagraph(store) {
 
 const paragraphOf = (markdown) => (markdown.startsWith(HEADER) ? markdown.slice(HEADER.length) : markdown).trimEnd();
 const fileFor = (paragraph) => `${HEADER}${paragraph}\n`;
+// JSON with every character outside printable ASCII escaped.
+const visible = (text) => JSON.stringify(text).replace(/[^\x20-\x7e]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
 
 /**
  * Runs `rounds` kills and one last start that checks the last of them. `log` gets one
@@ -122,7 +123,7 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
     timeline: [], // when each text was handed to the page
   };
   writeFileSync(file, state.saved);
-  const figures = { rounds: 0, torn: 0, leftovers: 0, restored: { all: 0, partial: 0 }, lost: 0, foreign: 0, lostAfterPause: 0, lostAfterLongestWait: 0, modes: {}, endedByClose: 0 };
+  const figures = { rounds: 0, torn: 0, leftovers: 0, restored: { all: 0, partial: 0 }, lost: 0, foreign: 0, typedOtherwise: 0, refusedAfterKilledSave: 0, lostAfterPause: 0, lostAfterLongestWait: 0, modes: {}, endedByClose: 0 };
   const faults = [];
   let store = null;
 
@@ -159,7 +160,7 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
       pids = [host, ...descendants(host)];
       const watcher = pollStore(() => store ?? (store = findStore(home.env.XDG_CONFIG_HOME)), state);
       try {
-        await act(session, { mode, random, state, file, folder, pids, figures });
+        await act(session, { mode, random, state, file, folder, pids, figures, faults, home });
       } finally {
         await watcher.stop();
       }
@@ -183,6 +184,18 @@ async function activate(session) {
   await session.waitFor(selected);
 }
 
+async function reopen(session, home, file) {
+  await session.execute(`document.querySelector('.document-tab:has([role=tab][title$="/${FILE_NAME}"]) .close-tab').click();`);
+  await session.waitFor(`Array.from(document.querySelectorAll('dialog[open] button')).some((b) => b.textContent === "Don't Save")`);
+  await session.execute(`Array.from(document.querySelectorAll('dialog[open] button')).find((b) => b.textContent === "Don't Save").click();`);
+  await session.waitFor(`!document.querySelector('.document-tab [role=tab][title$="/${FILE_NAME}"]')`);
+  execFileSync(binary, [file], { env: home.env, timeout: 30000 });
+  await session.waitFor(`document.querySelector('.document-tab [role=tab][title$="/${FILE_NAME}"]')`, 60000);
+  await activate(session);
+  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} > h1 + p')`, 60000);
+  await session.click(await session.element(`${ACTIVE_EDITOR} > h1 + p`));
+}
+
 // What the last kill left, against what the page and the store were known to hold.
 function check(state, file, folder, shown, figures, faults, round) {
   const notes = [];
@@ -192,9 +205,10 @@ function check(state, file, folder, shown, figures, faults, round) {
   } else if (state.inFlight !== null && bytes === state.inFlight) {
     notes.push('file new');
     state.saved = bytes;
+    state.diskAhead = true;
   } else {
     figures.torn++;
-    faults.push(`round ${round}: the file holds ${JSON.stringify(bytes.slice(-80))}, neither the saved nor the new content`);
+    faults.push(`round ${round}: the file holds ${visible(bytes.slice(-80))}, neither the saved nor the new content`);
     state.saved = bytes;
   }
   state.inFlight = null;
@@ -210,7 +224,7 @@ function check(state, file, folder, shown, figures, faults, round) {
   const typed = state.typed.trimEnd();
   if (!typed.startsWith(restored)) {
     figures.foreign++;
-    faults.push(`round ${round}: restored text is not what was typed: …${JSON.stringify(restored.slice(-60))} vs …${JSON.stringify(typed.slice(-60))}`);
+    faults.push(`round ${round}: restored text is not what was typed: …${visible(restored.slice(-60))} vs …${visible(typed.slice(-60))}`);
   } else if (restored.length < state.stored.trimEnd().length) {
     figures.lost++;
     faults.push(`round ${round}: the store had ${state.stored.length - restored.length} more characters than came back`);
@@ -265,10 +279,15 @@ function pollStore(storePath, state) {
 async function type(session, state, random) {
   const words = Array.from({ length: random.int(1, 4) }, () => random.pick(WORDS));
   const text = words.map((w) => ` ${w}`).join('');
-  // Handed over in pieces, so a kill can fall between them.
+  // Handed over in pieces, so a kill can fall between them. The caret goes to the end
+  // of the paragraph first (End alone stops at the end of a wrapped line).
   const editor = await session.element(ACTIVE_EDITOR);
   for (const piece of text.match(/.{1,6}/g)) {
-    await session.sendKeys(editor, `${END}${piece}`);
+    await session.execute(
+      `const range = document.createRange(); range.selectNodeContents(document.querySelector('${ACTIVE_EDITOR} > h1 + p'));` +
+        'range.collapse(false); getSelection().removeAllRanges(); getSelection().addRange(range);',
+    );
+    await session.sendKeys(editor, piece);
     state.typed += piece;
     state.timeline.push({ at: performance.now(), text: state.typed });
   }
@@ -284,19 +303,37 @@ function killNow(state, pids) {
   killAll(pids);
 }
 
-async function act(session, { mode, random, state, file, folder, pids, figures }) {
-  const last = await session.element(`${ACTIVE_EDITOR} > :last-child`);
-  await session.click(last);
+async function act(session, { mode, random, state, file, folder, pids, figures, faults, home, skipSave = false }) {
+  await session.click(await session.element(`${ACTIVE_EDITOR} > h1 + p`));
   await type(session, state, random);
 
-  if (mode !== 'during-save' && random.next() < 0.5) {
+  if (mode !== 'during-save' && random.next() < 0.5 && !skipSave) {
     // A save that finishes: the title loses its mark once the file is written.
     await session.waitFor(`document.title.startsWith('● ')`);
     await save(session);
-    await session.waitFor(`!document.title.startsWith('● ')`, 60000);
-    state.saved = fileFor(state.typed.trimEnd());
+    const refusal = `document.querySelector('.document-message')?.textContent.includes('changed outside')`;
+    await session.waitFor(`!document.title.startsWith('● ') || ${state.diskAhead ? refusal : 'false'}`, 60000);
+    if (state.diskAhead && (await session.execute(`return document.title.startsWith('● ') && !!(${refusal});`))) {
+      // The killed save had renamed its file before the page heard of it, so the page
+      // still knows the older revision and refuses to overwrite what looks like another
+      // program's change. The tab is closed without saving and the file opened again.
+      figures.refusedAfterKilledSave++;
+      await reopen(session, home, file);
+      state.saved = readFileSync(file, 'utf8');
+      state.typed = paragraphOf(state.saved);
+      state.stored = state.typed;
+      state.timeline = [];
+      state.diskAhead = false;
+      return act(session, { mode, random, state, file, folder, pids, figures, faults, home, skipSave: true });
+    }
+    state.diskAhead = false;
     const onDisk = readFileSync(file, 'utf8');
-    if (onDisk !== state.saved) throw new Error(`a finished save wrote ${JSON.stringify(onDisk.slice(-80))}`);
+    if (onDisk !== fileFor(state.typed.trimEnd())) {
+      figures.typedOtherwise++;
+      faults.push(`the editor held ${visible(onDisk.slice(-60))} where ${visible(fileFor(state.typed.trimEnd()).slice(-60))} was typed`);
+      state.typed = paragraphOf(onDisk);
+    }
+    state.saved = onDisk;
     await type(session, state, random);
   }
 
