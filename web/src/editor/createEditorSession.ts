@@ -12,7 +12,11 @@ import {
 } from "@milkdown/kit/core";
 import { listener } from "@milkdown/kit/plugin/listener";
 import { uploadConfig } from "@milkdown/kit/plugin/upload";
-import { insertImageInputRule } from "@milkdown/kit/preset/commonmark";
+import {
+  headingIdGenerator,
+  insertImageInputRule,
+  syncHeadingIdPlugin,
+} from "@milkdown/kit/preset/commonmark";
 import { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorProps } from "@milkdown/kit/prose/view";
@@ -32,6 +36,7 @@ import {
 } from "./nodeViews/codeBlockSearch";
 import { listItemView } from "./nodeViews/listItemView";
 import { pasteRules } from "./paste/pasteRules";
+import { headingIdsPlugin } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { touchSelection } from "./plugins/touchSelection";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
@@ -163,6 +168,7 @@ function configure(
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   added.push(
+    headingIdsPlugin(() => crepe.editor.ctx.get(headingIdGenerator.key)),
     linkBookmark(),
     changeDebouncer({ onEdit: options.onEdit, onSettled: options.onSettled }),
   );
@@ -195,6 +201,8 @@ export async function createEditorSession(
   const source = sourceMemory();
   configure(crepe, options, source);
   await crepe.editor.remove(insertImageInputRule);
+  // The heading ids plug-in above gives the same ids without a whole-document pass.
+  await crepe.editor.remove(syncHeadingIdPlugin);
   // Only the builder's `on` API needs it, and it serialises the whole document at start
   // and compares whole documents after edits; the change debouncer does this job here.
   await crepe.editor.remove(listener);
