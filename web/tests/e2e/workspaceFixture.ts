@@ -43,9 +43,9 @@ export const WORKSPACE_MARKUP = `
               <h1>Weekly notes</h1>
               <p>The <span class="search-match">quick</span> brown fox, a <span class="spelling-error">mispeled</span> word and <code>inline code</code>.</p>
               <h2>Tasks</h2>
-              <ul><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper"><span class="milkdown-icon label bullet">⦿</span></div><div class="children"><p>First bullet</p></div></li></div></ul>
-              <ol><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper"><span class="milkdown-icon label ordered">1.</span></div><div class="children"><p>First step</p></div></li></div><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper"><span class="milkdown-icon label ordered">2.</span></div><div class="children"><p>Second step</p></div></li></div></ol>
-              <ol start="7"><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper"><span class="milkdown-icon label ordered">7.</span></div><div class="children"><p>Seventh step</p></div></li></div></ol>
+              <ul><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper" data-label="bullet"><span class="milkdown-icon label bullet">⦿</span></div><div class="children"><p>First bullet</p></div></li></div></ul>
+              <ol><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper" data-label="ordered"><span class="milkdown-icon label ordered">1.</span></div><div class="children"><p>First step</p></div></li></div><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper" data-label="ordered"><span class="milkdown-icon label ordered">2.</span></div><div class="children"><p>Second step</p></div></li></div></ol>
+              <ol start="7"><div class="milkdown-list-item-block"><li class="list-item"><div class="label-wrapper" data-label="ordered"><span class="milkdown-icon label ordered">7.</span></div><div class="children"><p>Seventh step</p></div></li></div></ol>
               <blockquote><p>A quoted line.</p></blockquote>
               <div class="milkdown-code-block"><div class="tools">tools</div><div class="cm-editor"><div class="cm-scroller"><div class="cm-content"><div class="cm-line"><span style="color: var(--code-keyword)">const</span> x = <span style="color: var(--code-number)">1</span>;</div></div></div></div></div>
             </div></div>

@@ -1,6 +1,10 @@
 // List items drawn without a component framework: the package's view mounts an
 // application per item and sanitises its icon each time, which costs seconds in a long
-// document. The elements and classes are the package's, so its styles and ours apply.
+// document. The classes are the package's, so its styles and ours apply; each item has
+// as few elements as its label needs, since the browser's first layout of a long
+// document costs by the element: bullets and numbers are drawn by the stylesheet (the
+// package's bullet icon is six elements that the stylesheet hides), only task boxes
+// keep their icon, and the children are the content element itself.
 
 import {
   listItemBlockConfig,
@@ -37,6 +41,7 @@ export class ListItemView implements NodeView {
   readonly dom: HTMLElement;
   readonly contentDOM: HTMLElement;
   private readonly item: HTMLElement;
+  private readonly wrapper: HTMLElement;
   private readonly icon: HTMLElement;
   private node: ProseNode;
   private drawn = { icon: "", className: "" };
@@ -52,19 +57,16 @@ export class ListItemView implements NodeView {
     this.dom.className = "milkdown-list-item-block";
     this.item = document.createElement("li");
     this.item.className = "list-item";
-    const wrapper = document.createElement("div");
-    wrapper.className = "label-wrapper";
-    wrapper.contentEditable = "false";
+    this.wrapper = document.createElement("div");
+    this.wrapper.className = "label-wrapper";
+    this.wrapper.contentEditable = "false";
     this.icon = document.createElement("span");
-    wrapper.append(this.icon);
-    wrapper.addEventListener("pointerdown", this.toggleChecked);
-    const children = document.createElement("div");
-    children.className = "children";
+    this.wrapper.append(this.icon);
+    this.wrapper.addEventListener("pointerdown", this.toggleChecked);
     this.contentDOM = document.createElement("div");
     this.contentDOM.setAttribute("data-content-dom", "true");
-    this.contentDOM.className = "content-dom";
-    children.append(this.contentDOM);
-    this.item.append(wrapper, children);
+    this.contentDOM.className = "children content-dom";
+    this.item.append(this.wrapper, this.contentDOM);
     this.dom.append(this.item);
     this.draw();
   }
@@ -90,13 +92,20 @@ export class ListItemView implements NodeView {
       checked: attrs.checked as boolean | null,
       readonly,
     });
-    const className = `milkdown-icon label${readonly ? " readonly" : ""} ${labelClass(this.node)}`;
-    if (className !== this.drawn.className) this.icon.className = className;
-    if (icon !== this.drawn.icon) {
-      if (icon) this.icon.replaceChildren(iconContent(icon));
+    const kind = labelClass(this.node);
+    const className = `milkdown-icon label${readonly ? " readonly" : ""} ${kind}`;
+    if (className !== this.drawn.className) {
+      this.icon.className = className;
+      this.wrapper.dataset.label = kind;
+    }
+    // The stylesheet draws bullets; numbers stay text, for lists with a start number.
+    const shown = kind === "bullet" ? "" : icon;
+    if (shown !== this.drawn.icon) {
+      if (kind === "ordered") this.icon.textContent = shown;
+      else if (shown) this.icon.replaceChildren(iconContent(shown));
       else this.icon.replaceChildren();
     }
-    this.drawn = { icon, className };
+    this.drawn = { icon: shown, className };
   }
 
   update(node: ProseNode): boolean {
