@@ -385,9 +385,12 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     }
     case 'close': {
       // Alt+F4 within the checkpoint writer's delay; the kill lands while the page closes.
-      const window = findWindow(await session.execute('return document.title;'));
+      // Looked up by its title, which may still be changing after a save.
+      let window = null;
+      for (const deadline = Date.now() + 20000; !window && Date.now() < deadline; await sleep(100))
+        window = findWindow(await session.execute('return document.title;'));
       if (!window) throw new Error('no window to close');
-      execFileSync('xdotool', ['windowactivate', '--sync', window.id]);
+      execFileSync('xdotool', ['windowactivate', '--sync', window.id], { timeout: 20000 });
       await type(session, state, random);
       execFileSync('xdotool', ['key', 'alt+F4']);
       await sleep(random.int(0, 250));
