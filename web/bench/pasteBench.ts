@@ -2,9 +2,7 @@
 // 512 KiB and 1 MiB, so that the growth shows whether the work is linear (a
 // doubling of the input about doubles the time). The style-heading scan is also
 // timed as the obvious regular expression on smaller input, for comparison.
-// The HTML cases run in jsdom, which is far slower than a browser and whose
-// sibling bookkeeping makes many replacements in one parent grow faster than the
-// sanitiser's own work does.
+// The HTML cases run in jsdom, which is far slower than a browser.
 // Run on demand: npm run bench:paste
 import { JSDOM } from "jsdom";
 
