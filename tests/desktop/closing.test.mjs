@@ -55,6 +55,48 @@ test('text typed just before the window is closed with Alt+F4 comes back at the 
   }
 });
 
+function position(windowId) {
+  const out = execFileSync('xdotool', ['getwindowgeometry', windowId], { encoding: 'utf8' });
+  const [, x, y] = out.match(/Position: (-?\d+),(-?\d+)/);
+  return [Number(x), Number(y)];
+}
+
+async function positionBecomes(windowId, expected, timeoutMs = 20000) {
+  let seen = position(windowId);
+  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await sleep(100)) {
+    seen = position(windowId);
+    if (seen[0] === expected[0] && seen[1] === expected[1]) break;
+  }
+  return seen;
+}
+
+test('a window closed where the user put it opens there again at the next start', async () => {
+  const home = scratchHome();
+  try {
+    let session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    let window = findWindow(await session.execute('return document.title;'));
+    assert.ok(window, 'no window');
+    const pid = programPid(session);
+    execFileSync('xdotool', ['windowmove', '--sync', window.id, '310', '170']);
+    assert.deepEqual(await positionBecomes(window.id, [310, 170]), [310, 170]);
+    // The close flow hides the window before it stores the session.
+    execFileSync('xdotool', ['windowactivate', '--sync', window.id]);
+    execFileSync('xdotool', ['key', 'alt+F4']);
+    assert.ok(await ended(pid), 'the program did not end after its last window closed');
+    await session.close();
+
+    session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    window = findWindow(await session.execute('return document.title;'));
+    assert.ok(window, 'no window after the restart');
+    assert.deepEqual(await positionBecomes(window.id, [310, 170]), [310, 170]);
+    await session.close();
+  } finally {
+    home.remove();
+  }
+});
+
 test('exit with two windows asks about the modified tab, then the last window closes and keeps its tab', async () => {
   const home = scratchHome();
   try {

@@ -924,10 +924,16 @@ class GtkShell final : public Shell {
       monitors.push_back({area.x * s, area.y * s, static_cast<std::uint32_t>(area.width * s),
                           static_cast<std::uint32_t>(area.height * s), static_cast<double>(s)});
     }
+    // A hidden window (the page conceals it while it closes) reports the position GTK would ask
+    // for, not where it stands: keep the last known one, which is what the session stores.
+    const bool placed = gtk_widget_get_mapped(widget);
     std::lock_guard lock(cache_mutex_);
+    const bool known = cache_.contains(w.label);
     auto& g = cache_[w.label];
-    g.x = x * scale;
-    g.y = y * scale;
+    if (placed || !known) {
+      g.x = x * scale;
+      g.y = y * scale;
+    }
     g.width = static_cast<std::uint32_t>(width * scale);
     g.height = static_cast<std::uint32_t>(height * scale);
     g.scale = scale;
