@@ -160,7 +160,7 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
       pids = [host, ...descendants(host)];
       const watcher = pollStore(() => store ?? (store = findStore(home.env.XDG_CONFIG_HOME)), state);
       try {
-        await act(session, { mode, random, state, file, folder, pids, figures, faults, home });
+        await act(session, { mode, random, state, file, folder, pids, figures, faults });
       } finally {
         await watcher.stop();
       }
@@ -184,18 +184,6 @@ async function activate(session) {
   await session.waitFor(selected);
 }
 
-async function reopen(session, home, file) {
-  await session.execute(`document.querySelector('.document-tab:has([role=tab][title$="/${FILE_NAME}"]) .close-tab').click();`);
-  await session.waitFor(`Array.from(document.querySelectorAll('dialog[open] button')).some((b) => b.textContent === "Don't Save")`);
-  await session.execute(`Array.from(document.querySelectorAll('dialog[open] button')).find((b) => b.textContent === "Don't Save").click();`);
-  await session.waitFor(`!document.querySelector('.document-tab [role=tab][title$="/${FILE_NAME}"]')`);
-  execFileSync(binary, [file], { env: home.env, timeout: 30000 });
-  await session.waitFor(`document.querySelector('.document-tab [role=tab][title$="/${FILE_NAME}"]')`, 60000);
-  await activate(session);
-  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} > h1 + p')`, 60000);
-  await session.click(await session.element(`${ACTIVE_EDITOR} > h1 + p`));
-}
-
 // What the last kill left, against what the page and the store were known to hold.
 function check(state, file, folder, shown, figures, faults, round) {
   const notes = [];
@@ -204,6 +192,7 @@ function check(state, file, folder, shown, figures, faults, round) {
     notes.push(state.inFlight === null ? 'file kept' : 'file old');
   } else if (state.inFlight !== null && bytes === state.inFlight) {
     notes.push('file new');
+    state.beforeKilledSave = state.saved;
     state.saved = bytes;
     state.diskAhead = true;
   } else {
@@ -303,11 +292,11 @@ function killNow(state, pids) {
   killAll(pids);
 }
 
-async function act(session, { mode, random, state, file, folder, pids, figures, faults, home, skipSave = false }) {
+async function act(session, { mode, random, state, file, folder, pids, figures, faults }) {
   await session.click(await session.element(`${ACTIVE_EDITOR} > h1 + p`));
   await type(session, state, random);
 
-  if (mode !== 'during-save' && random.next() < 0.5 && !skipSave) {
+  if (mode !== 'during-save' && random.next() < 0.5) {
     // A save that finishes: the title loses its mark once the file is written.
     await session.waitFor(`document.title.startsWith('● ')`);
     await save(session);
@@ -316,15 +305,11 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     if (state.diskAhead && (await session.execute(`return document.title.startsWith('● ') && !!(${refusal});`))) {
       // The killed save had renamed its file before the page heard of it, so the page
       // still knows the older revision and refuses to overwrite what looks like another
-      // program's change. The tab is closed without saving and the file opened again.
+      // program's change. The older bytes go back and the save is made again.
       figures.refusedAfterKilledSave++;
-      await reopen(session, home, file);
-      state.saved = readFileSync(file, 'utf8');
-      state.typed = paragraphOf(state.saved);
-      state.stored = state.typed;
-      state.timeline = [];
-      state.diskAhead = false;
-      return act(session, { mode, random, state, file, folder, pids, figures, faults, home, skipSave: true });
+      writeFileSync(file, state.beforeKilledSave);
+      await save(session);
+      await session.waitFor(`!document.title.startsWith('● ')`, 60000);
     }
     state.diskAhead = false;
     const onDisk = readFileSync(file, 'utf8');
