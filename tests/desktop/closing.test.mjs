@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { Session, scratchHome, findWindow } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
@@ -90,6 +91,43 @@ test('a window closed where the user put it opens there again at the next start'
     await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
     window = findWindow(await session.execute('return document.title;'));
     assert.ok(window, 'no window after the restart');
+    assert.deepEqual(await positionBecomes(window.id, [310, 170]), [310, 170]);
+    await session.close();
+  } finally {
+    home.remove();
+  }
+});
+
+test('a maximised window comes back maximised, and restoring it puts it where it stood before', async () => {
+  const home = scratchHome();
+  try {
+    let session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    let window = findWindow(await session.execute('return document.title;'));
+    assert.ok(window, 'no window');
+    const pid = programPid(session);
+    execFileSync('xdotool', ['windowmove', '--sync', window.id, '310', '170']);
+    assert.deepEqual(await positionBecomes(window.id, [310, 170]), [310, 170]);
+    // The place it is restored to is the one stored before it was maximised.
+    const store = join(home.env.XDG_CONFIG_HOME, 'app.quorvane.desktop', 'quorvane.sqlite');
+    const storedAt = () =>
+      execFileSync('sqlite3', ['-readonly', store, 'SELECT payload FROM window_recovery'], { encoding: 'utf8' });
+    for (const deadline = Date.now() + 20000; Date.now() < deadline; await sleep(100))
+      if (storedAt().includes('"x":310,"y":170')) break;
+    assert.match(storedAt(), /"x":310,"y":170/);
+    await session.click(await session.element('button[aria-label="Maximize window"]'));
+    await session.waitFor(`document.querySelector('button[aria-label="Restore window"]')`);
+    execFileSync('xdotool', ['windowactivate', '--sync', window.id]);
+    execFileSync('xdotool', ['key', 'alt+F4']);
+    assert.ok(await ended(pid), 'the program did not end after its last window closed');
+    await session.close();
+
+    session = await Session.start({ env: home.env });
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    await session.waitFor(`document.querySelector('button[aria-label="Restore window"]')`);
+    window = findWindow(await session.execute('return document.title;'));
+    assert.ok(window, 'no window after the restart');
+    await session.click(await session.element('button[aria-label="Restore window"]'));
     assert.deepEqual(await positionBecomes(window.id, [310, 170]), [310, 170]);
     await session.close();
   } finally {

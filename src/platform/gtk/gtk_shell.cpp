@@ -878,9 +878,13 @@ class GtkShell final : public Shell {
     {
       std::lock_guard lock(window->shell->cache_mutex_);
       auto& g = window->shell->cache_[window->label];
-      g.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
-      g.minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
       g.visible = !(event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN);
+      // The window manager drops a hidden window's states; it is still maximised for the
+      // session the close flow stores after hiding it.
+      if (g.visible) {
+        g.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+        g.minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+      }
     }
     window->shell->refresh_geometry(*window, widget);
     return FALSE;
