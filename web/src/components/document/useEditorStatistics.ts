@@ -8,13 +8,14 @@ import {
 } from "../../editor/lines/lineModel";
 import {
   extractHeadings,
+  keepHeadings,
   type OutlineHeading,
 } from "../../editor/outline/extractHeadings";
 
 export interface EditorStatistics {
   counts: TextCounts;
   selection: SelectionStatistics;
-  headings: OutlineHeading[];
+  headings: readonly OutlineHeading[];
   /**
    * Runs at creation and in every debounced update: the counts and headings only
    * when the document changed, the selection values every time.
@@ -37,14 +38,16 @@ function sameSelection(a: SelectionStatistics, b: SelectionStatistics): boolean 
 export function useEditorStatistics(): EditorStatistics {
   const [counts, setCounts] = useState(NO_COUNTS);
   const [selection, setSelection] = useState(START);
-  const [headings, setHeadings] = useState<OutlineHeading[]>([]);
+  const [headings, setHeadings] = useState<readonly OutlineHeading[]>([]);
 
   const update = useCallback(
     (session: EditorSession, documentChanged: boolean) => {
       const { state } = session.view;
       if (documentChanged) {
         setCounts(textCounts(state.doc));
-        setHeadings(extractHeadings(state.doc));
+        const found = extractHeadings(state.doc);
+        // Unchanged headings keep their entries; an unchanged list renders nothing.
+        setHeadings((kept) => keepHeadings(kept, found));
       }
       const next = selectionStatistics(state);
       // A caret move that lands on the same line and column renders nothing.

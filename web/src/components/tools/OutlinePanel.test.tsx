@@ -45,6 +45,26 @@ function pointer(target: Element, type: string, x: number, y = 100) {
 }
 
 describe("OutlinePanel headings", () => {
+  it("draws a heading's new look and goes to where a moved heading is now", () => {
+    const calls = panel({ headings: [heading(1, 0, "a", 0), heading(2, 1, "b", 3)] });
+    const next = [heading(1, 0, "a", 0), heading(2, 1, "b", 9), heading(2, 1, "c", 12)];
+    const again = (headings: OutlineHeading[]) =>
+      rendered!.rerender(
+        <OutlinePanel headings={headings} dock="left" family="Georgia" {...calls} />,
+      );
+    again(next);
+    again([next[0]!, next[1]!, heading(3, 2, "C", 12)]);
+    const buttons = [...calls.container.querySelectorAll<HTMLButtonElement>("nav button")];
+    expect(buttons.map((b) => [b.title, b.textContent])).toEqual([
+      ["Heading 1: a", "a"],
+      ["Heading 2: b", "b"],
+      ["Heading 3: C", "C"],
+    ]);
+    click(buttons[1]!);
+    click(buttons[2]!);
+    expect(calls.go.mock.calls).toEqual([[9], [12]]);
+  });
+
   it("indents by depth, titles each heading and goes to its position", () => {
     const { container, go } = panel({
       headings: [heading(1, 0, "a", 0), heading(3, 1, "b", 3), heading(2, 1, "c", 8), heading(3, 2, "d", 11)],

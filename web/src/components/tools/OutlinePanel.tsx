@@ -1,4 +1,6 @@
 import {
+  memo,
+  useCallback,
   useEffect,
   useRef,
   useState,
@@ -7,7 +9,11 @@ import {
   type PointerEvent,
 } from "react";
 import type { OutlineDock } from "../../appearance/normalizeAppearance";
-import type { HeadingRun, OutlineHeading } from "../../editor/outline/extractHeadings";
+import {
+  sameHeadingLook,
+  type HeadingRun,
+  type OutlineHeading,
+} from "../../editor/outline/extractHeadings";
 import { Icon } from "../Icon";
 import {
   clampFloating,
@@ -62,6 +68,47 @@ function HeadingContent({ heading }: { heading: OutlineHeading }) {
   ));
 }
 
+interface EntryProps {
+  heading: OutlineHeading;
+  index: number;
+  /** Given the entry's index; reads the heading's position when clicked. */
+  go: (index: number) => void;
+}
+
+// An entry draws again only when its look changes: a heading that merely moved (text
+// typed above it) keeps its element, and a click reads its position then.
+const HeadingEntry = memo(
+  function HeadingEntry({ heading, index, go }: EntryProps) {
+    return (
+      <button
+        type="button"
+        className={`outline-heading level-${heading.level}`}
+        title={`Heading ${heading.level}: ${heading.text}`}
+        style={{ paddingLeft: 12 + 14 * heading.depth }}
+        onClick={() => go(index)}
+      >
+        <HeadingContent heading={heading} />
+      </button>
+    );
+  },
+  (before, after) =>
+    before.index === after.index &&
+    before.go === after.go &&
+    (before.heading === after.heading || sameHeadingLook(before.heading, after.heading)),
+);
+
+const HeadingEntries = memo(function HeadingEntries({
+  headings,
+  go,
+}: {
+  headings: readonly OutlineHeading[];
+  go: (index: number) => void;
+}) {
+  return headings.map((heading, index) => (
+    <HeadingEntry key={index} heading={heading} index={index} go={go} />
+  ));
+});
+
 export function OutlinePanel({
   headings,
   dock,
@@ -85,6 +132,13 @@ export function OutlinePanel({
   const drag = useRef<{ pointer: Point; start: Point; moved: boolean } | null>(null);
   const resize = useRef<{ x: number; width: number } | null>(null);
   const direction = resizeDirection(dock);
+  // The entries get one callback for the panel's life; it reads the latest list.
+  const latest = useRef({ headings, go });
+  latest.current = { headings, go };
+  const goToEntry = useCallback((index: number) => {
+    const heading = latest.current.headings[index];
+    if (heading !== undefined) latest.current.go(heading.position);
+  }, []);
 
   useEffect(() => setShown(width), [width]);
 
@@ -227,18 +281,7 @@ export function OutlinePanel({
           {headings.length === 0 ? (
             <p>{EMPTY_OUTLINE_TEXT}</p>
           ) : (
-            headings.map((heading) => (
-              <button
-                key={heading.position}
-                type="button"
-                className={`outline-heading level-${heading.level}`}
-                title={`Heading ${heading.level}: ${heading.text}`}
-                style={{ paddingLeft: 12 + 14 * heading.depth }}
-                onClick={() => go(heading.position)}
-              >
-                <HeadingContent heading={heading} />
-              </button>
-            ))
+            <HeadingEntries headings={headings} go={goToEntry} />
           )}
         </nav>
         <div

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parseMarkdown } from "../fixtures/markdownFixture";
-import { extractHeadings } from "./extractHeadings";
+import { EditorState } from "@milkdown/kit/prose/state";
+import { extractHeadings, keepHeadings } from "./extractHeadings";
 
 async function headings(markdown: string) {
   return extractHeadings(await parseMarkdown(markdown));
@@ -33,5 +34,23 @@ describe("extractHeadings", () => {
       ),
     ).toEqual(["Bold:b", " and ", "code:c", " ", "x:s", " ", "i:i"]);
     expect([empty?.text, empty?.runs]).toEqual(["Untitled heading", []]);
+  });
+
+  it("keeps the entries of unchanged headings, and the whole list when none changed", async () => {
+    const doc = await parseMarkdown("# a\n\ntext\n\n## b\n\n## c\n\ntail\n");
+    const before = extractHeadings(doc);
+    const tr = () => EditorState.create({ doc }).tr;
+    const end = doc.content.size - 2;
+    expect(keepHeadings(before, extractHeadings(tr().insertText("x", end).doc))).toBe(before);
+
+    // Text typed above "b" moves it; "c" is renamed; "a" stays as it was.
+    const c = before[2]!.position;
+    const edited = tr().insertText("C", c + 1, c + 2).insertText("more ", before[0]!.position + 5).doc;
+    const after = keepHeadings(before, extractHeadings(edited));
+    expect(after.map((h) => h.text)).toEqual(["a", "b", "C"]);
+    expect(after.map((h, i) => h === before[i])).toEqual([true, false, false]);
+    expect(after[1]!.position).toBe(before[1]!.position + 5);
+    // A heading removed: the list changes even though every kept entry is the same.
+    expect(keepHeadings(before, before.slice(0, 2))).toEqual(before.slice(0, 2));
   });
 });
