@@ -80,14 +80,63 @@ function chunksOf(node: Node): readonly SpellingChunk[] {
   return chunks;
 }
 
-/** Every checkable window of the document, in document order. */
-export function collectSpellingChunks(doc: Node): SpellingChunk[] {
+/**
+ * The checkable windows of the document's top-level blocks `first` to `end` (exclusive),
+ * in document order; every block by default.
+ */
+export function collectSpellingChunks(
+  doc: Node,
+  first = 0,
+  end = doc.childCount,
+): SpellingChunk[] {
   // The top node's content starts at position 0; every other node's one after its start.
   const chunks: SpellingChunk[] = [];
-  doc.forEach((child, offset) => {
-    for (const chunk of chunksOf(child)) {
-      chunks.push({ from: offset + chunk.from, text: chunk.text });
+  let offset = 0;
+  for (let index = 0; index < end; index++) {
+    const child = doc.child(index);
+    if (index >= first) {
+      for (const chunk of chunksOf(child)) {
+        chunks.push({ from: offset + chunk.from, text: chunk.text });
+      }
     }
-  });
+    offset += child.nodeSize;
+  }
   return chunks;
+}
+
+/** The top-level blocks of `doc` that are not shared with `old`, as both sides' ranges. */
+export interface ChangedBlocks {
+  /** Index of the first changed block, the same in both. */
+  first: number;
+  /** One past the last changed block in `old` and in `doc`. */
+  oldEnd: number;
+  end: number;
+  /** Where the changed blocks start (the same in both) and end in `doc`. */
+  from: number;
+  to: number;
+}
+
+/**
+ * The blocks an edit from `old` to `doc` made: a transaction keeps every block it did
+ * not touch, so the shared ones at both ends are found by identity. Null when every
+ * block is shared.
+ */
+export function changedBlocks(old: Node, doc: Node): ChangedBlocks | null {
+  const shorter = Math.min(old.childCount, doc.childCount);
+  let first = 0;
+  let from = 0;
+  while (first < shorter && old.child(first) === doc.child(first)) {
+    from += doc.child(first).nodeSize;
+    first++;
+  }
+  let oldEnd = old.childCount;
+  let end = doc.childCount;
+  if (first === oldEnd && first === end) return null;
+  let to = doc.content.size;
+  while (oldEnd > first && end > first && old.child(oldEnd - 1) === doc.child(end - 1)) {
+    to -= doc.child(end - 1).nodeSize;
+    oldEnd--;
+    end--;
+  }
+  return { first, oldEnd, end, from, to };
 }

@@ -16,7 +16,11 @@ import {
 import type { SpellingIssue } from "../../host/types";
 import { autocorrectInput } from "./autocorrect";
 import { spellingPluginKey, type MarkSpec, type SpellingOptions } from "./spellingKey";
-import { collectSpellingChunks, type SpellingChunk } from "./spellingChunks";
+import {
+  changedBlocks,
+  collectSpellingChunks,
+  type SpellingChunk,
+} from "./spellingChunks";
 import { issuesToMarks, textOfRange, type SpellingMark } from "./spellingMarks";
 import { spellingWordKey } from "./spellingWords";
 
@@ -85,17 +89,35 @@ function markKey(mark: SpellingMark): string {
   return JSON.stringify([mark.from, mark.to, mark.word, mark.replacement]);
 }
 
-// A run's result replaces the marks; underlines that stay keep their decoration, so the
-// view redraws only the words that changed.
+/** A run's marks for the stretch from `from` to `to`, which they replace. */
+interface MarksInRange {
+  from: number;
+  to: number;
+  marks: SpellingMark[];
+}
+
+function isMarksInRange(value: unknown): value is MarksInRange {
+  return (
+    typeof value === "object" &&
+    value !== null &&
+    Array.isArray((value as MarksInRange).marks)
+  );
+}
+
+// A run's result replaces the marks of what it checked; underlines that stay keep their
+// decoration, so the view redraws only the words that changed.
 function replaceMarks(
   set: DecorationSet,
   doc: Node,
   marks: readonly SpellingMark[],
+  from = 0,
+  to = doc.content.size,
 ): DecorationSet {
   const wanted = new Set(marks.map(markKey));
   const kept = new Set<string>();
   const gone: Decoration[] = [];
-  for (const decoration of set.find()) {
+  const inRange = set.find(from, to).filter((d) => d.from >= from && d.to <= to);
+  for (const decoration of inRange) {
     const key = markKey(toMark(decoration));
     if (wanted.has(key) && !kept.has(key)) kept.add(key);
     else gone.push(decoration);
@@ -202,12 +224,35 @@ function excludedKeys(options: SpellingOptions): Set<string> {
 /** Keeps the entries this document uses once the cache has grown past its limit. */
 function trimCache(
   cache: Map<string, unknown>,
-  chunks: readonly SpellingChunk[],
+  uses: ReadonlyMap<string, number>,
   prefix: string,
 ): void {
   if (cache.size <= CACHE_LIMIT) return;
-  const used = new Set(chunks.map((chunk) => prefix + chunk.text));
-  for (const key of cache.keys()) if (!used.has(key)) cache.delete(key);
+  for (const key of cache.keys()) {
+    if (!key.startsWith(prefix) || (uses.get(key.slice(prefix.length)) ?? 0) <= 0)
+      cache.delete(key);
+  }
+}
+
+function countUses(
+  uses: Map<string, number>,
+  chunks: readonly SpellingChunk[],
+  step: number,
+): Map<string, number> {
+  for (const { text } of chunks) {
+    const count = (uses.get(text) ?? 0) + step;
+    if (count > 0) uses.set(text, count);
+    else uses.delete(text);
+  }
+  return uses;
+}
+
+/** What a finished run checked: marks for the blocks it did not re-read still hold. */
+interface Checked {
+  doc: Node;
+  options: string;
+  /** How many of the document's chunks have each text. */
+  uses: Map<string, number>;
 }
 
 export function spellingPlugin({
@@ -225,6 +270,8 @@ export function spellingPlugin({
         const marks: unknown = tr.getMeta(spellingPluginKey);
         if (Array.isArray(marks))
           return replaceMarks(set, tr.doc, marks as SpellingMark[]);
+        if (isMarksInRange(marks))
+          return replaceMarks(set, tr.doc, marks.marks, marks.from, marks.to);
         return tr.docChanged ? mapMarks(set, tr) : set;
       },
     },
@@ -247,6 +294,7 @@ export function spellingPlugin({
       let seenDoc = view.state.doc;
       // The check call still out, so that a newer run never sends beside it.
       let inFlight: Promise<void> = Promise.resolve();
+      let checked: Checked | null = null;
 
       const stale = (id: number) => destroyed || id !== run;
 
@@ -272,7 +320,22 @@ export function spellingPlugin({
         const { spellLanguages } = options();
         const languages = [...spellLanguages];
         const prefix = JSON.stringify(languages);
-        const chunks = collectSpellingChunks(doc);
+        const optionText = optionsText(options());
+        // With the same options as the last finished run, only the blocks changed since
+        // are read and re-marked; the other marks were kept in step by the edits.
+        const last = checked?.options === optionText ? checked : null;
+        const changed = last === null ? null : changedBlocks(last.doc, doc);
+        if (last !== null && changed === null) {
+          checked = { ...last, doc };
+          return;
+        }
+        const from = changed?.from ?? 0;
+        const to = changed?.to ?? doc.content.size;
+        const chunks =
+          changed === null
+            ? collectSpellingChunks(doc)
+            : collectSpellingChunks(doc, changed.first, changed.end);
+        const inRange = (marks: SpellingMark[]): MarksInRange => ({ from, to, marks });
         const unknown = (chunk: SpellingChunk) => !cache.has(prefix + chunk.text);
         // With more than one slice to send, what is on screen goes first and is drawn
         // as soon as it is known. Finding it may lay the page out, so only then.
@@ -317,7 +380,10 @@ export function spellingPlugin({
               visibleDrawn = true;
               if (!stale(id) && view.state.doc.eq(doc))
                 view.dispatch(
-                  view.state.tr.setMeta(spellingPluginKey, partialMarks(prefix, chunks)),
+                  view.state.tr.setMeta(
+                    spellingPluginKey,
+                    inRange(partialMarks(prefix, chunks)),
+                  ),
                 );
             }
           }
@@ -326,9 +392,22 @@ export function spellingPlugin({
           const marks = chunks.flatMap((chunk) =>
             issuesToMarks(chunk, cached(prefix, chunk) ?? [], excluded),
           );
-          trimCache(cache, chunks, prefix);
+          const uses =
+            last === null || changed === null
+              ? countUses(new Map(), chunks, 1)
+              : countUses(
+                  countUses(
+                    last.uses,
+                    collectSpellingChunks(last.doc, changed.first, changed.oldEnd),
+                    -1,
+                  ),
+                  chunks,
+                  1,
+                );
+          checked = { doc, options: optionText, uses };
+          trimCache(cache, uses, prefix);
           setMessage("");
-          view.dispatch(view.state.tr.setMeta(spellingPluginKey, marks));
+          view.dispatch(view.state.tr.setMeta(spellingPluginKey, inRange(marks)));
         } catch (failure) {
           if (!stale(id)) setMessage(String(failure));
         }
