@@ -249,6 +249,36 @@ describe("marks", () => {
     expect(editor.dom.querySelector(".spelling-error")?.textContent).toBe("teh");
   });
 
+  it("re-marks only the blocks edited since the last run; the others keep theirs in place", async () => {
+    const editor = await open("teh one\n\nwrold two\n\nthree itemm\n\nfour\n");
+    await settleRun();
+    // Within one pause: a misspelling typed into the first block (moving everything
+    // after it), the third block's word fixed, a new block split off the last one.
+    typeAt(editor, positionOf(editor, "one") + 3, " qwzx");
+    editor.dispatch(editor.state.tr.insertText("item", positionOf(editor, "itemm"), positionOf(editor, "itemm") + 5));
+    editor.dispatch(editor.state.tr.split(positionOf(editor, "four") + 2));
+    typeAt(editor, positionOf(editor, "ur"), "Teh ");
+    await settleRun();
+    expect(calls.at(-1)!.texts).toEqual(["teh one qwzx", "three item", "fo", "Teh ur"]);
+    expect(marked(editor)).toEqual([
+      ["teh", "teh"],
+      ["qwzx", "qwzx"],
+      ["wrold", "wrold"],
+      ["Teh", "Teh"],
+    ]);
+
+    // A new dictionary word leaves the untouched blocks too.
+    options = { ...options, dictionary: ["wrold"] };
+    editor.dispatch(refreshSpelling(editor.state.tr));
+    await settleRun();
+    expect(marked(editor).map(([word]) => word)).toEqual(["teh", "qwzx", "Teh"]);
+    // Deleting a whole block takes its marks; the rest stay.
+    const first = editor.state.doc.child(0).nodeSize;
+    editor.dispatch(editor.state.tr.delete(0, first));
+    await settleRun();
+    expect(marked(editor)).toEqual([["Teh", "Teh"]]);
+  });
+
   it("drops a result for a document that changed during the run", async () => {
     const editor = await open("teh\n");
     await vi.advanceTimersByTimeAsync(450);
