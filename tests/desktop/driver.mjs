@@ -183,9 +183,21 @@ export class Session {
   }
 }
 
+// The X server's window tree. A window that goes while xwininfo walks the tree makes it fail
+// with BadWindow; the walk is simply made again.
+export function windowTree() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      if (attempt >= 5) throw error;
+    }
+  }
+}
+
 // The X window of the program (by its title), with its size and decoration.
 export function findWindow(title) {
-  const out = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  const out = windowTree();
   // GDK's 10 x 10 leader window carries the same name; take the real one.
   const windows = out
     .split('\n')

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Session, scratchHome, findWindow } from './driver.mjs';
+import { Session, scratchHome, findWindow, windowTree } from './driver.mjs';
 
 let home;
 let session;
@@ -35,7 +35,7 @@ async function until(check, what, timeoutMs = 20000) {
 
 // Every mapped program window but the tab preview, by X id.
 function programWindows() {
-  return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' })
+  return windowTree()
     .split('\n')
     .filter((l) => l.includes('("quorvane"') && !l.includes('"Quorvane tab preview"'))
     .map((l) => ({ id: l.trim().split(/\s+/)[0], ...geometry(l.trim().split(/\s+/)[0]) }))
@@ -54,7 +54,7 @@ async function pageState() {
 }
 
 function previewWindows() {
-  return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' })
+  return windowTree()
     .split('\n')
     .filter((l) => l.includes('"Quorvane tab preview"'))
     .map((l) => geometry(l.trim().split(/\s+/)[0]))

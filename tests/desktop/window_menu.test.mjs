@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Session, scratchHome, findWindow } from './driver.mjs';
+import { Session, scratchHome, findWindow, windowTree } from './driver.mjs';
 
 let home;
 let session;
@@ -42,7 +42,7 @@ const maximized = () =>
 
 // Top-level windows named as the preview's.
 function previewWindows() {
-  return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' })
+  return windowTree()
     .split('\n')
     .filter((l) => l.includes('"Quorvane tab preview"'))
     .map((l) => l.trim().split(/\s+/)[0]);
