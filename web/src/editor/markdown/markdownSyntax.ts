@@ -2,7 +2,8 @@
 // nested emphasis, definitions inside containers, and serialiser handlers that write what reads back as the same content.
 
 import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
-import { linkSchema } from "@milkdown/kit/preset/commonmark";
+import { bulletListSchema, linkSchema } from "@milkdown/kit/preset/commonmark";
+import { listWithBullet, withListBullets } from "./listBullets";
 import { emptyLinkNode } from "./emptyLink";
 import { definitionNode } from "./nestedDefinitions";
 import {
@@ -30,6 +31,7 @@ export function useMarkdownSyntax(editor: Editor): void {
         ...previous.handlers,
         ...serializerMends,
         ...nestedMarkHandlers,
+        list: listWithBullet,
         link: bareLinkHandler(parse),
         ...checkedBareLinks(parse, extensions, ["paragraph", "heading"], previous.handlers ?? {}),
         ...frontMatterHandlers,
@@ -41,6 +43,7 @@ export function useMarkdownSyntax(editor: Editor): void {
     .use(emptyLinkNode)
     .use(definitionNode)
     .use(nestedMarkSchemas.flat())
+    .use(bulletListSchema.extendSchema((previous) => (ctx) => withListBullets(previous(ctx))))
     .use(
       linkSchema.extendSchema((previous) => (ctx) => ({
         ...withOrderedMarks(withBareLinks(previous(ctx))),

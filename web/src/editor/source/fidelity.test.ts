@@ -140,4 +140,15 @@ describe("real-world files", () => {
     }
     expect(edited).not.toEqual([]);
   }, 60_000);
+
+  // The nested lists switch from "-" to "*" at one level, which starts a new list.
+  it("a one-word edit in a list with mixed nested bullets changes only its line", async () => {
+    const text = samples.find(([name]) => name === "nested-list-markers.md")![1];
+    fixture = await openFixture(text);
+    expect(editOneWord(fixture, "bullet_list", "replace")).not.toBeNull();
+    const written = fixture.session.getMarkdown();
+    const [from, to] = changedLines(text, written);
+    expect([from, to]).toEqual([2, 3]);
+    expect(written.split("\n")[2]).toMatch(/^- \*\*changed fast\*\* – /);
+  }, 30_000);
 });

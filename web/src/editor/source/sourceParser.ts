@@ -7,6 +7,7 @@ import {
   type MarkdownNode,
   type RemarkParser,
 } from "@milkdown/kit/transformer";
+import { recordListBullets } from "../markdown/listBullets";
 import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { FRONT_MATTER } from "./frontMatterText";
@@ -46,6 +47,7 @@ export function sourceParser(
     const body = text.slice(base);
     const parsed = remark.parse(body);
     keepNestedDefinitions(parsed);
+    recordListBullets(parsed, body);
     const tree = remark.runSync(parsed, body) as MarkdownNode;
     const state = new ParserState(schema);
     // What the document node's own runner does, one child at a time.
