@@ -67,6 +67,28 @@ describe("rewritten blocks", () => {
     await closeFixture(edited);
   });
 
+  // Typed as plain text, an address is escaped; read back, the escape breaks it.
+  it.each([
+    "Some text and a [site](https://example.com) link.",
+    "see https://example.com/a_b or http://x.example.org",
+    "mail a@b.example.com or www.example.com",
+  ])("plain text %j reads back as the same plain text", async (typed) => {
+    const fresh = await openFixture("");
+    const { view } = fresh.session;
+    view.dispatch(view.state.tr.insertText(typed, 1));
+    const written = fresh.session.getMarkdown();
+    await closeFixture(fresh);
+    const reread = await openFixture(written);
+    const { doc } = reread.session.view.state;
+    const links: string[] = [];
+    doc.descendants((node) => {
+      if (node.marks.some((mark) => mark.type.name === "link")) links.push(node.text ?? "");
+    });
+    expect([doc.textContent, links]).toEqual([typed, []]);
+    expect(reread.session.getMarkdown()).toBe(written);
+    await closeFixture(reread);
+  });
+
   it("front matter is a block of plain text of its own", () => {
     const doc = tools.parse("---\ntitle: *Notes*\n---\nBody\n");
     expect(doc.child(0).type.name).toBe("front_matter");
@@ -79,6 +101,8 @@ describe("rewritten blocks", () => {
   const piece = fc.constantFrom(
     ..."* ** _ __ ~ [ ] ( ) < > ! \\ ` & &nbsp; # a b foo | - . ;".split(" "),
     " ", " ", "\n", "https://a.bc", "www.x.yz", "a@b.cd", "https://a.bc/x_y", "1. ", "> ",
+    // Addresses that an escape or reference breaks, which read as plain text.
+    "https\\://a.bc", "www\\.x.yz", "a\\@b.cd", "http&#58;//a.bc",
   );
   // Up to the package's own reading: line feeds in code spans are spaces.
   const shape = (doc: Node) =>

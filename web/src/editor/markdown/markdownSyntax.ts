@@ -5,6 +5,7 @@ import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit
 import { bulletListSchema, linkSchema } from "@milkdown/kit/preset/commonmark";
 import { listWithBullet, withListBullets } from "./listBullets";
 import { emptyLinkNode } from "./emptyLink";
+import { escapedAddresses } from "./escapedAddresses";
 import { definitionNode } from "./nestedDefinitions";
 import {
   bareLinkHandler,
@@ -39,6 +40,7 @@ export function useMarkdownSyntax(editor: Editor): void {
     }));
   });
   editor
+    .use(escapedAddresses)
     .use(frontMatterNode)
     .use(emptyLinkNode)
     .use(definitionNode)
