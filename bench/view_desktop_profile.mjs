@@ -86,11 +86,24 @@ try {
           setTimeout(() => type(i + 1), 150);
         });
       };
+      window.__typingFrom = performance.now() + 1500;
       setTimeout(() => type(0), 1500);`);
     times.sort((a, b) => a - b);
     console.log(`keystroke to next frame\tmedian ${times[Math.floor(times.length / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms (${times.length} keys)`);
     const typed = await session.execute(`return window.__gaps.filter(([at]) => at > ${shownAt}).map(([, ms]) => ms);`);
     console.log(`gaps over 50 ms while typing (ms)\t${typed.join(', ')}`);
+    // Busy until idle: every gap from the first key until none for 3 s (at most 120 s).
+    for (const deadline = Date.now() + 120_000; Date.now() < deadline; ) {
+      await sleep(500);
+      const quiet = await session.execute(
+        'const g = window.__gaps.at(-1); return !g || performance.now() - (g[0] + g[1]) > 3000;',
+      );
+      if (quiet) break;
+    }
+    const busy = await session.execute(
+      'return window.__gaps.filter(([at]) => at >= window.__typingFrom).reduce((sum, [, ms]) => sum + ms, 0);',
+    );
+    console.log(`busy from the first key until idle\t${(busy / 1000).toFixed(2)} s, ${(busy / keys).toFixed(0)} ms a key`);
   }
 } finally {
   await session.close();

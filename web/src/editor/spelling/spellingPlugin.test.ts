@@ -133,6 +133,11 @@ describe("scheduling", () => {
     expect(marked(editor)).toEqual([]);
     await vi.advanceTimersByTimeAsync(2000);
     expect(calls).toHaveLength(1);
+    // Turned on again, the marks are back from the cache.
+    options = { ...options, enabled: true };
+    editor.dispatch(refreshSpelling(editor.state.tr));
+    await settleRun();
+    expect([marked(editor), calls.length]).toEqual([[["teh", "teh"]], 1]);
   });
 
   it("sends distinct texts in slices of 64, one call after another", async () => {

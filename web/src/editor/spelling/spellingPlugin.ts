@@ -418,7 +418,11 @@ export function spellingPlugin({
         timer = undefined;
         run += 1;
         const current = options();
-        if (!current.active || !current.enabled) return;
+        if (!current.active || !current.enabled) {
+          // Turned off, the marks go; the next run reads the whole document again.
+          checked = null;
+          return;
+        }
         const id = run;
         const doc = view.state.doc;
         timer = setTimeout(() => {
