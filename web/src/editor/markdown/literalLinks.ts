@@ -151,13 +151,41 @@ export function bareLinkHandler(parse: () => (text: string) => Root): Handle {
   const handle = ((node: Link, parent: Parents | undefined, state, info: Info) =>
     writesBare(parse(), node, parent, state, info)
       ? textOf(node)!
-      : defaultHandlers.link(node, parent, state, info)) as Handle & { peek: Handle };
+      : inBrackets(parse(), node, state, () => defaultHandlers.link(node, parent, state, info))) as Handle & {
+    peek: Handle;
+  };
   const peek = (defaultHandlers.link as Handle & { peek: Handle }).peek;
   handle.peek = (node: Link, parent, state, info) =>
     writesBare(parse(), node, parent, state, info)
       ? textOf(node)!.charAt(0)
-      : peek(node, parent, state, info);
+      : inBrackets(parse(), node, state, () => peek(node, parent, state, info));
   return handle;
+}
+
+/**
+ * Runs `write` (the package's link writer or its peek) in brackets where the package
+ * would take the angle-bracket form and that would not read back as this link:
+ * "<a@b.cd_x>" is no autolink (an underscore in a domain).
+ */
+function inBrackets(parse: (text: string) => Root, node: Link, state: State, write: () => string): string {
+  const text = textOf(node);
+  const angle = `<${text}>`;
+  if (state.options.resourceLink || text === null || !/^[a-z][a-z+.-]+:/i.test(node.url)) return write();
+  const links = linksIn(parse(angle), []);
+  const [link] = links;
+  const readsBack =
+    links.length === 1 &&
+    link!.url === node.url &&
+    textOf(link!) === text &&
+    link!.position?.start.offset === 0 &&
+    link!.position?.end.offset === angle.length;
+  if (readsBack) return write();
+  state.options.resourceLink = true;
+  try {
+    return write();
+  } finally {
+    state.options.resourceLink = false;
+  }
 }
 
 /** The text of a tree with its white space runs as single blanks. */

@@ -117,7 +117,8 @@ describe("rewritten blocks", () => {
         const doc = tools.parse(`${pieces.join("")}\n`);
         expect(shape(tools.parse(tools.serializeWhole(doc)))).toBe(shape(doc));
       }),
-      { numRuns: 1500 },
+      // An e-mail address with an underscore in its domain, which "<…>" does not take.
+      { numRuns: 1500, examples: [[["a@b.cd", "_", "www\\.x.yz", "*"]]] },
     );
   }, 60_000);
 });
