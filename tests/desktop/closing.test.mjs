@@ -3,30 +3,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { Session, scratchHome, findWindow } from './driver.mjs';
+import { Session, scratchHome, findWindow, alive, poll, programPid } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
 const END = '\uE010';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function programPid(session) {
-  return Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
-}
-
-function running(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-async function ended(pid, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  while (running(pid) && Date.now() < deadline) await sleep(100);
-  return !running(pid);
-}
+const ended = (pid, timeoutMs = 20000) => poll(() => !alive(pid), timeoutMs);
 
 async function typeAtEnd(session, text) {
   await session.click(await session.element(`${ACTIVE_EDITOR} > :last-child`));
@@ -63,11 +44,11 @@ function position(windowId) {
 }
 
 async function positionBecomes(windowId, expected, timeoutMs = 20000) {
-  let seen = position(windowId);
-  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await sleep(100)) {
+  let seen;
+  await poll(() => {
     seen = position(windowId);
-    if (seen[0] === expected[0] && seen[1] === expected[1]) break;
-  }
+    return seen[0] === expected[0] && seen[1] === expected[1];
+  }, timeoutMs);
   return seen;
 }
 
@@ -112,8 +93,7 @@ test('a maximised window comes back maximised, and restoring it puts it where it
     const store = join(home.env.XDG_CONFIG_HOME, 'app.quorvane.desktop', 'quorvane.sqlite');
     const storedAt = () =>
       execFileSync('sqlite3', ['-readonly', store, 'SELECT payload FROM window_recovery'], { encoding: 'utf8' });
-    for (const deadline = Date.now() + 20000; Date.now() < deadline; await sleep(100))
-      if (storedAt().includes('"x":310,"y":170')) break;
+    await poll(() => storedAt().includes('"x":310,"y":170'), 20000);
     assert.match(storedAt(), /"x":310,"y":170/);
     await session.click(await session.element('button[aria-label="Maximize window"]'));
     await session.waitFor(`document.querySelector('button[aria-label="Restore window"]')`);
@@ -145,10 +125,7 @@ test('exit with two windows asks about the modified tab, then the last window cl
     await typeAtEnd(session, 'First window draft');
     assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
     let handles = [];
-    for (let i = 0; i < 100 && handles.length < 2; i++) {
-      handles = await session.request('GET', `/session/${session.id}/window/handles`);
-      if (handles.length < 2) await sleep(100);
-    }
+    await poll(async () => (handles = await session.request('GET', `/session/${session.id}/window/handles`)).length >= 2, 10000);
     const second = handles.find((h) => h !== first);
     await session.request('POST', `/session/${session.id}/window`, { handle: second });
     await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);

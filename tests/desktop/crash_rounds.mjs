@@ -7,7 +7,7 @@
 import { execFile, execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, watch, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, binary, findWindow } from './driver.mjs';
+import { Session, binary, findWindow, alive, poll, until } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
 const CONTROL = '\uE009';
@@ -50,14 +50,6 @@ function descendants(pid) {
   return children.flatMap((child) => [child, ...descendants(child)]);
 }
 
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 function killAll(pids) {
   for (const pid of pids) {
@@ -169,7 +161,7 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
       killAll(pids);
       state.killedAt ??= performance.now();
       await session.close();
-      for (const deadline = Date.now() + 30000; pids.some(alive) && Date.now() < deadline; ) await sleep(50);
+      await poll(() => !pids.some(alive), 30000, 50);
     }
     figures.rounds = round + 1;
   }
@@ -330,8 +322,7 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     case 'settled': {
       // The store has the text; the kill comes at any moment after.
       const want = state.typed.trimEnd();
-      for (const deadline = Date.now() + 60000; state.stored.trimEnd() !== want; await sleep(20))
-        if (Date.now() > deadline) throw new Error(`the store never held ${JSON.stringify(want.slice(-40))}`);
+      await until(() => state.stored.trimEnd() === want, `the store held ${JSON.stringify(want.slice(-40))}`, 60000);
       await sleep(random.int(0, 400));
       return killNow(state, pids);
     }
@@ -371,9 +362,7 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     case 'close': {
       // Alt+F4 within the checkpoint writer's delay; the kill lands while the page closes.
       // Looked up by its title, which may still be changing after a save.
-      let window = null;
-      for (const deadline = Date.now() + 20000; !window && Date.now() < deadline; await sleep(100))
-        window = findWindow(await session.execute('return document.title;'));
+      const window = await poll(async () => findWindow(await session.execute('return document.title;')), 20000);
       if (!window) throw new Error('no window to close');
       execFileSync('xdotool', ['windowactivate', '--sync', window.id], { timeout: 20000 });
       await type(session, state, random);

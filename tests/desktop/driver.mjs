@@ -19,7 +19,25 @@ async function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Asks `check` again and again until it gives a truthy value, which is returned; past
+// the deadline its last answer is returned.
+export async function poll(check, timeoutMs = 30000, intervalMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value || Date.now() > deadline) return value;
+    await sleep(intervalMs);
+  }
+}
+
+// As `poll`, but failing past the deadline; `what` is said (a function gives more to say).
+export async function until(check, what, timeoutMs = 20000) {
+  const value = await poll(check, timeoutMs, 50);
+  if (!value) throw new Error(`timed out waiting until ${typeof what === 'function' ? await what() : what}`);
+  return value;
+}
 
 function childPids(pid) {
   try {
@@ -29,13 +47,18 @@ function childPids(pid) {
   }
 }
 
-function alive(pid) {
+export function alive(pid) {
   try {
     process.kill(pid, 0);
     return true;
   } catch {
     return false;
   }
+}
+
+// The program the session's driver started.
+export function programPid(session) {
+  return Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
 }
 
 // Temporary home folders, so no test touches the real ones.
@@ -177,7 +200,7 @@ export class Session {
     openDrivers.delete(this.driver);
     // A program that outlives its session (a page holding its close back, say) would keep
     // the driver's stderr open and the test file from ending: it goes after a grace period.
-    for (const deadline = Date.now() + 10000; programs.some(alive) && Date.now() < deadline; ) await sleep(100);
+    await poll(() => !programs.some(alive), 10000);
     for (const pid of programs.filter(alive)) process.kill(pid, 'SIGKILL');
     this.driver.stderr?.destroy();
   }

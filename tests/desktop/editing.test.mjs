@@ -4,14 +4,13 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, scratchHome, binary } from './driver.mjs';
+import { Session, scratchHome, binary, poll, programPid, until } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
 const CONTROL = '\uE009';
 const RELEASE = '\uE000';
 const END = '\uE010';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function utf16be(text) {
   const bytes = [0xfe, 0xff];
@@ -34,15 +33,8 @@ function storedUnder(folder, text) {
   );
 }
 
-async function waitForStored(folder, text, timeoutMs = 30000) {
-  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await sleep(100)) {
-    if (storedUnder(folder, text)) return;
-  }
-  throw new Error(`the store never held ${JSON.stringify(text)}`);
-}
-
-function programPid(session) {
-  return Number(execFileSync('pgrep', ['-P', String(session.driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+function waitForStored(folder, text, timeoutMs = 30000) {
+  return until(() => storedUnder(folder, text), `the store held ${JSON.stringify(text)}`, timeoutMs);
 }
 
 function tabNames(session) {
@@ -119,8 +111,7 @@ test('Ctrl+S on a file that was only looked at writes the same bytes, LF or CRLF
       await session.waitFor(`document.title === 'notes.md — Quorvane'`, 60000);
       await session.waitFor(`document.querySelector('${ACTIVE_EDITOR} pre.front-matter')?.textContent.includes('title: Notes')`, 60000);
       await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}s${RELEASE}`);
-      for (const deadline = Date.now() + 60000; statSync(file).mtimeMs === written; await sleep(50))
-        assert.ok(Date.now() < deadline, 'the file was saved');
+      assert.ok(await poll(() => statSync(file).mtimeMs !== written, 60000, 50), 'the file was saved');
       assert.equal(readFileSync(file).toString('utf8'), original.toString('utf8'));
       assert.equal(await session.execute('return document.title;'), 'notes.md — Quorvane');
       await session.close();

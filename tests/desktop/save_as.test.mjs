@@ -5,23 +5,21 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Session, scratchHome } from './driver.mjs';
+import { Session, scratchHome, until } from './driver.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 // The active top-level window once it is none of `known` (a dialog that has just opened).
-async function newActiveWindow(known, timeoutMs = 30000) {
-  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await sleep(100)) {
+function newActiveWindow(known, timeoutMs = 30000) {
+  return until(() => {
     let focused = '';
     try {
       focused = xdotool('getactivewindow');
     } catch {
-      continue; // nothing focused for a moment
+      return null; // nothing focused for a moment
     }
-    if (!known.includes(focused) && focused !== '0') return focused;
-  }
-  throw new Error('no dialog took the focus');
+    return !known.includes(focused) && focused !== '0' && focused;
+  }, 'a dialog took the focus', timeoutMs);
 }
 
 async function saveResult(session) {

@@ -2,14 +2,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Session, scratchHome, findWindow, windowTree } from './driver.mjs';
+import { Session, scratchHome, findWindow, windowTree, until } from './driver.mjs';
 
 let home;
 let session;
 // The main window's X id: both windows carry the same title, so it is found while it is alone.
 let mainId;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
 
 function geometry(id) {
@@ -23,15 +22,8 @@ function geometry(id) {
   return { x: read('Absolute upper-left X'), y: read('Absolute upper-left Y'), width: read('Width'), height: read('Height'), mapped: /IsViewable/.test(info) };
 }
 
-async function until(check, what, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}; ${await pageState()}`);
-    await sleep(50);
-  }
-}
+// Failing, it says what the page and the windows held.
+const untilShown = (check, what) => until(check, async () => `${what}; ${await pageState()}`);
 
 // Every mapped program window but the tab preview, by X id.
 function programWindows() {
@@ -64,7 +56,7 @@ function previewWindows() {
 async function placed(id, x, y) {
   xdotool('windowmove', '--sync', id, x, y);
   xdotool('windowsize', '--sync', id, 700, 420);
-  return until(() => {
+  return untilShown(() => {
     const g = geometry(id);
     return g.x === x && g.y === y && g.width === 700 && g;
   }, `window ${id} is at ${x},${y}`);
@@ -87,12 +79,12 @@ async function dragWithPointer(from, to) {
   for (let i = 1; i <= steps; i++)
     xdotool('mousemove', Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
   // The preview sits just below and right of the pointer.
-  await until(() => {
+  await untilShown(() => {
     const [p] = previewWindows();
     return p && p.x === to.x + 14 && p.y === to.y + 18;
   }, 'the preview follows the pointer');
   xdotool('mouseup', 1);
-  await until(() => previewWindows().length === 0, 'the preview is gone');
+  await untilShown(() => previewWindows().length === 0, 'the preview is gone');
 }
 
 const tabIds = () => session.execute("return [...document.querySelectorAll('.document-tab')].map((t) => t.dataset.tabId);");
@@ -124,21 +116,21 @@ after(async () => {
 test('a tab dragged with the pointer onto the other window moves there; the preview follows it and goes', async () => {
   const mainBox = await placed(mainId, 20, 40);
   assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
-  const second = await until(() => programWindows().find((w) => w.id !== mainId), 'the second window is shown');
+  const second = await untilShown(() => programWindows().find((w) => w.id !== mainId), 'the second window is shown');
   const secondBox = await placed(second.id, 820, 300);
   // Its page listens to the drop once its editor stands; the driver looks there, then comes back.
   const first = await session.request('GET', `/session/${session.id}/window`);
-  const other = await until(async () => (await session.request('GET', `/session/${session.id}/window/handles`)).find((h) => h !== first), 'the second page exists');
+  const other = await untilShown(async () => (await session.request('GET', `/session/${session.id}/window/handles`)).find((h) => h !== first), 'the second page exists');
   await session.request('POST', `/session/${session.id}/window`, { handle: other });
   await session.waitFor("window.__KESTI_INTERNALS__.metadata.currentWindow.label === 'quorvane-2' && document.querySelector('section[role=tabpanel]:not([hidden]) .ProseMirror')");
   await session.request('POST', `/session/${session.id}/window`, { handle: first });
-  await until(async () => (await tabsOf())['quorvane-2']?.length === 1, 'the second window reports its tab');
+  await untilShown(async () => (await tabsOf())['quorvane-2']?.length === 1, 'the second window reports its tab');
 
   const moving = (await tabIds())[1];
   // The other window's strip, right of its one tab and left of its caption buttons.
   await dragWithPointer(await tabOnScreen(moving, mainBox), { x: secondBox.x + 400, y: secondBox.y + 20 });
 
-  await until(async () => {
+  await untilShown(async () => {
     const tabs = await tabsOf();
     return tabs['quorvane-2']?.includes(moving) && !tabs.main.includes(moving) && tabs.main.length === 2;
   }, 'the tab has moved to the other window');
@@ -152,13 +144,13 @@ test('a tab let go outside every window opens a new window there holding only th
   const drop = { x: 300, y: 560 };
   await dragWithPointer(await tabOnScreen(moving, mainBox), drop);
 
-  const made = await until(async () => {
+  const made = await untilShown(async () => {
     const tabs = await tabsOf();
     const label = Object.keys(tabs).find((l) => l !== 'main' && l !== 'quorvane-2');
     return label && tabs[label].length === 1 && tabs[label][0] === moving && !tabs.main.includes(moving) && label;
   }, `a new window holds the tab ${moving}`);
   assert.equal(made, 'quorvane-3');
-  const opened = await until(() => programWindows().find((w) => !known.has(w.id)), 'the new window is shown');
+  const opened = await untilShown(() => programWindows().find((w) => !known.has(w.id)), 'the new window is shown');
   assert.deepEqual([opened.x, opened.y], [drop.x - 80, drop.y - 18]);
   await session.waitFor("document.querySelectorAll('.document-tab').length === 1");
 });

@@ -4,13 +4,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Session, scratchHome, findWindow } from './driver.mjs';
+import { Session, scratchHome, findWindow, until } from './driver.mjs';
 
 let home;
 let session;
 let window;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
 function geometry() {
@@ -27,16 +26,6 @@ function geometry() {
 
 function netState() {
   return execFileSync('xprop', ['-id', window.id, '_NET_WM_STATE'], { encoding: 'utf8' });
-}
-
-async function until(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await sleep(50);
-  }
 }
 
 // Presses at `from` and nudges the pointer until the window manager has taken

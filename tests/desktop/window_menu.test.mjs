@@ -3,29 +3,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Session, scratchHome, findWindow, windowTree } from './driver.mjs';
+import { Session, scratchHome, findWindow, windowTree, until } from './driver.mjs';
 
 let home;
 let session;
 let window;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
 
 function geometry(id) {
   const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
   const read = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
   return { x: read('Absolute upper-left X'), y: read('Absolute upper-left Y'), width: read('Width'), height: read('Height'), mapped: /IsViewable/.test(info) };
-}
-
-async function until(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await sleep(50);
-  }
 }
 
 async function onScreen(css) {
