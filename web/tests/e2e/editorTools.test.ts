@@ -139,6 +139,34 @@ describe("the editor's tools on the page", () => {
     expect(await status.textContent()).toBe("Match 1 of 3");
   });
 
+  it("scrolls a match far below into view while the find field keeps the focus", async () => {
+    const { page } = session;
+    // No spelling line appearing above the text while the test measures.
+    await openDocument(page, { spellcheck: false });
+    await editor(page).click();
+    await page.keyboard.press("Control+f");
+    const pane = page.getByRole("search", { name: "Find and replace" });
+    const find = pane.getByRole("textbox", { name: "Find text" });
+    await find.fill("Last line");
+    const lastVisible = () =>
+      page.evaluate(() => {
+        const workspace = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
+        const last = document.querySelector(".ProseMirror > :last-child")!.getBoundingClientRect();
+        return last.top >= workspace.top && last.bottom <= workspace.bottom;
+      });
+    expect(await lastVisible()).toBe(false);
+    for (const step of [() => find.press("Enter"), () => page.keyboard.press("F3")]) {
+      await editor(page).locator("p").first().click();
+      await page.keyboard.press("Control+Home");
+      await expect.poll(lastVisible).toBe(false);
+      await find.focus();
+      await step();
+      await expect.poll(() => pane.getByRole("status").textContent()).toBe("Match 1 of 1");
+      expect(await find.evaluate((f) => f === document.activeElement)).toBe(true);
+      await expect.poll(lastVisible).toBe(true);
+    }
+  });
+
   it("highlights matches inside a code block and steps onto one without moving the focus into it", async () => {
     const { page } = session;
     await openDocument(page, {}, "The cat.\n\n```js\nlet cat = 1;\ncat();\n```\n\nA cat after.");

@@ -7,6 +7,7 @@ import { selectionText } from "../../editor/textBlocks";
 import { findStep, replaceAllMatches, replaceMatch } from "../../editor/search/searchCommands";
 import { withoutCodeBlockFocus } from "../../editor/nodeViews/codeBlockSearch";
 import { refreshSearch, searchHighlight } from "../../editor/search/searchHighlight";
+import { revealSelection } from "../../editor/search/revealSelection";
 import type { SearchOptions } from "../../editor/search/searchOptions";
 
 export interface SearchPaneInput {
@@ -105,6 +106,7 @@ export function useSearchPane({
           operation(editor.state, current.current.options, editor.dispatch),
         ),
       );
+      if (!editor.hasFocus()) revealSelection(editor);
       // A match selected inside a code block is drawn by its own editor, which keeps
       // no focus: the keys go to the find field, not to a stale place in the document.
       const { $from } = editor.state.selection;
