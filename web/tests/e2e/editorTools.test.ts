@@ -1,6 +1,6 @@
 // The search pane, status bar, outline, Go to line and gutter as a tab's editor mounts
 // them, on the built page with a scripted host.
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Document } from "../../src/host/types";
 import { installFakeHost } from "./fakeHost";
@@ -65,6 +65,14 @@ const statusLine = (page: Page) =>
 const editorText = (page: Page) => editor(page).innerText();
 const focusInEditor = (page: Page) =>
   editor(page).evaluate((root) => root.contains(document.activeElement));
+
+/** True when the element lies wholly inside the workspace's visible part. */
+const inView = (page: Page, element: Locator) =>
+  element.evaluate((node) => {
+    const workspace = node.closest(".quorvane-workspace")!.getBoundingClientRect();
+    const box = node.getBoundingClientRect();
+    return box.top >= workspace.top && box.bottom <= workspace.bottom;
+  });
 
 async function editMenu(page: Page, entry: string) {
   await page.locator(".edit-menu > summary").click();
@@ -148,12 +156,7 @@ describe("the editor's tools on the page", () => {
     const pane = page.getByRole("search", { name: "Find and replace" });
     const find = pane.getByRole("textbox", { name: "Find text" });
     await find.fill("Last line");
-    const lastVisible = () =>
-      page.evaluate(() => {
-        const workspace = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
-        const last = document.querySelector(".ProseMirror > :last-child")!.getBoundingClientRect();
-        return last.top >= workspace.top && last.bottom <= workspace.bottom;
-      });
+    const lastVisible = () => inView(page, editor(page).locator("> :last-child"));
     expect(await lastVisible()).toBe(false);
     for (const step of [() => find.press("Enter"), () => page.keyboard.press("F3")]) {
       await editor(page).locator("p").first().click();
@@ -245,7 +248,7 @@ describe("the editor's tools on the page", () => {
 
   it("goes to a line from Ctrl+G, refusing one out of range", async () => {
     const { page } = session;
-    await openDocument(page);
+    await openDocument(page, { spellcheck: false });
     await editor(page).click();
     await page.keyboard.press("Control+End");
     await expect.poll(() => statusLine(page)).toBe(`Ln ${LAST_LINE}, Col 10`);
@@ -265,6 +268,8 @@ describe("the editor's tools on the page", () => {
     await field.press("Enter");
     expect(await dialog.count()).toBe(0);
     await expect.poll(() => statusLine(page)).toBe(`Ln ${STEPS_LINE + 1}, Col 1`);
+    // The line, far above the end, is scrolled into view.
+    expect(await inView(page, editor(page).getByText("Feed the cat."))).toBe(true);
     await expect.poll(() => focusInEditor(page)).toBe(true);
     await page.keyboard.type("Go ");
     await expect.poll(() => editorText(page)).toContain("Go Feed the cat.");

@@ -2,6 +2,7 @@ import { useCallback, useState } from "react";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
 import { goToLine, goToLineValue, type GoToLineValue } from "../../editor/lines/goToLine";
+import { revealSelection } from "../../editor/revealSelection";
 
 export interface GoToLine {
   /** The dialog's value while it is open, else null. */
@@ -32,7 +33,8 @@ export function useGoToLine(
   const go = useCallback(
     (line: number) => {
       const editor = view();
-      if (editor !== null) goToLine(editor.state, line, editor.dispatch);
+      if (editor !== null && goToLine(editor.state, line, editor.dispatch) && !editor.hasFocus())
+        revealSelection(editor);
       finish();
     },
     [view, finish],

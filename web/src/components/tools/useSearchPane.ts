@@ -7,7 +7,7 @@ import { selectionText } from "../../editor/textBlocks";
 import { findStep, replaceAllMatches, replaceMatch } from "../../editor/search/searchCommands";
 import { withoutCodeBlockFocus } from "../../editor/nodeViews/codeBlockSearch";
 import { refreshSearch, searchHighlight } from "../../editor/search/searchHighlight";
-import { revealSelection } from "../../editor/search/revealSelection";
+import { revealSelection } from "../../editor/revealSelection";
 import type { SearchOptions } from "../../editor/search/searchOptions";
 
 export interface SearchPaneInput {

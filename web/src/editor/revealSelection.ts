@@ -1,6 +1,6 @@
 // A transaction's scrollIntoView only works while the editor holds the focus: the view
 // scrolls to the DOM selection, and without the focus that lies elsewhere (in the find
-// field, say). Search steps leave the focus where it was, so they scroll here.
+// field or a dialog). Search steps and Go to line move the selection from there.
 
 import type { EditorView } from "@milkdown/kit/prose/view";
 
