@@ -16,6 +16,7 @@ import {
   headingIdGenerator,
   insertImageInputRule,
   syncHeadingIdPlugin,
+  syncListOrderPlugin,
 } from "@milkdown/kit/preset/commonmark";
 import { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Plugin } from "@milkdown/kit/prose/state";
@@ -38,6 +39,7 @@ import { listItemView } from "./nodeViews/listItemView";
 import { pasteRules } from "./paste/pasteRules";
 import { headingIdsPlugin } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
+import { listOrder } from "./plugins/listOrder";
 import { touchSelection } from "./plugins/touchSelection";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
 
@@ -170,6 +172,7 @@ function configure(
   added.push(
     headingIdsPlugin(() => crepe.editor.ctx.get(headingIdGenerator.key)),
     linkBookmark(),
+    listOrder(),
     changeDebouncer({ onEdit: options.onEdit, onSettled: options.onSettled }),
   );
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
@@ -203,6 +206,8 @@ export async function createEditorSession(
   await crepe.editor.remove(insertImageInputRule);
   // The heading ids plug-in above gives the same ids without a whole-document pass.
   await crepe.editor.remove(syncHeadingIdPlugin);
+  // The list order plug-in above looks only at the lists a change touched.
+  await crepe.editor.remove(syncListOrderPlugin);
   // Only the builder's `on` API needs it, and it serialises the whole document at start
   // and compares whole documents after edits; the change debouncer does this job here.
   await crepe.editor.remove(listener);
