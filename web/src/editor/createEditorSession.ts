@@ -36,6 +36,7 @@ import {
   codeBlockSearchView,
 } from "./nodeViews/codeBlockSearch";
 import { listItemView } from "./nodeViews/listItemView";
+import { tableView } from "./nodeViews/tableView";
 import { pasteRules } from "./paste/pasteRules";
 import { headingIdsPlugin } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
@@ -177,7 +178,7 @@ function configure(
   );
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
   // After the package's features, so that these views take the blocks' place.
-  crepe.editor.use(listItemView).use(codeBlockSearchView);
+  crepe.editor.use(listItemView).use(codeBlockSearchView).use(tableView);
 }
 
 /**
