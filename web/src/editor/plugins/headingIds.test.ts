@@ -30,4 +30,18 @@ describe("heading ids", () => {
     fixture.session.run("undo");
     expect(ids(fixture.root)).toEqual(["ab", "a", "ax"]);
   });
+
+  it("stay on their headings while prose around them changes, and count a heading that arrives with a block", async () => {
+    fixture = await openFixture("# A\n\npara‸\n\n# A\n");
+    const { view } = fixture.session;
+    view.dispatch(view.state.tr.insertText("graph"));
+    view.dispatch(view.state.tr.delete(1, 2).insertText("x", 1));
+    expect(ids(fixture.root)).toEqual(["x", "a"]);
+    // A quote holding a heading, put in after the paragraph: the heading after it is now a repeat.
+    const { schema } = view.state;
+    const quote = schema.nodes["blockquote"]!.create(null, schema.nodes["heading"]!.create({ level: 2 }, schema.text("a")));
+    view.dispatch(view.state.tr.insert(view.state.doc.child(0).nodeSize + view.state.doc.child(1).nodeSize, quote));
+    expect(ids(fixture.root)).toEqual(["x", "a", "a-#2"]);
+    expect(fixture.session.getMarkdown()).toBe("# x\n\nparagraph\n\n> ## a\n\n# A\n");
+  });
 });

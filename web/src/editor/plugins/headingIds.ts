@@ -3,7 +3,8 @@
 // writes them into every heading's attributes with a transaction as the view starts,
 // which redraws and lays out the whole document a second time, and walks the whole
 // document after every change. Here they are node decorations, built from headings
-// remembered per top-level block, and redrawn only for headings whose id changed.
+// remembered per top-level block, looked at again only when a change replaced a block
+// that holds a heading, and redrawn only for headings whose id changed.
 
 import type { Node } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
@@ -68,20 +69,42 @@ export function headingIds(doc: Node, idOf: HeadingIdOf): HeadingId[] {
 }
 
 interface IdState {
-  ids: HeadingId[];
+  /** The ids in document order. */
+  ids: string[];
   set: DecorationSet;
 }
 
 const decorate = ({ from, to, id }: HeadingId) => Decoration.node(from, to, { id });
 
+/** Whether a top-level block that the transaction replaced or added holds a heading. */
+function headingTouched(tr: Transaction): boolean {
+  const before = tr.before;
+  const after = tr.doc;
+  const shorter = Math.min(before.childCount, after.childCount);
+  let start = 0;
+  while (start < shorter && before.child(start) === after.child(start)) start++;
+  let endBefore = before.childCount;
+  let endAfter = after.childCount;
+  while (endBefore > start && endAfter > start && before.child(endBefore - 1) === after.child(endAfter - 1)) {
+    endBefore--;
+    endAfter--;
+  }
+  for (let index = start; index < endBefore; index++) if (headingsIn(before.child(index)).length > 0) return true;
+  for (let index = start; index < endAfter; index++) if (headingsIn(after.child(index)).length > 0) return true;
+  return false;
+}
+
 function next(tr: Transaction, state: IdState, idOf: HeadingIdOf): IdState {
-  const ids = headingIds(tr.doc, idOf);
   const mapped = state.set.map(tr.mapping, tr.doc);
-  if (ids.length !== state.ids.length) return { ids, set: DecorationSet.create(tr.doc, ids.map(decorate)) };
+  // Typing in prose moves headings but changes no id.
+  if (!headingTouched(tr)) return { ids: state.ids, set: mapped };
+  const placed = headingIds(tr.doc, idOf);
+  const ids = placed.map(({ id }) => id);
+  if (ids.length !== state.ids.length) return { ids, set: DecorationSet.create(tr.doc, placed.map(decorate)) };
   const stale: Decoration[] = [];
   const fresh: Decoration[] = [];
-  ids.forEach((current, index) => {
-    if (current.id === state.ids[index]?.id) return;
+  placed.forEach((current, index) => {
+    if (current.id === state.ids[index]) return;
     stale.push(
       ...mapped
         .find(current.from, current.to)
@@ -101,8 +124,8 @@ export function headingIdsPlugin(idOf: () => HeadingIdOf): Plugin<IdState> {
     key: headingIdsKey,
     state: {
       init: (_config, state) => {
-        const ids = headingIds(state.doc, idOf());
-        return { ids, set: DecorationSet.create(state.doc, ids.map(decorate)) };
+        const placed = headingIds(state.doc, idOf());
+        return { ids: placed.map(({ id }) => id), set: DecorationSet.create(state.doc, placed.map(decorate)) };
       },
       apply: (tr, value) => (tr.docChanged ? next(tr, value, idOf()) : value),
     },
