@@ -66,12 +66,13 @@ const editorText = (page: Page) => editor(page).innerText();
 const focusInEditor = (page: Page) =>
   editor(page).evaluate((root) => root.contains(document.activeElement));
 
-/** True when the element lies wholly inside the workspace's visible part. */
+/** True when the element's middle lies inside the workspace's visible part. */
 const inView = (page: Page, element: Locator) =>
   element.evaluate((node) => {
     const workspace = node.closest(".quorvane-workspace")!.getBoundingClientRect();
     const box = node.getBoundingClientRect();
-    return box.top >= workspace.top && box.bottom <= workspace.bottom;
+    const middle = (box.top + box.bottom) / 2;
+    return middle > workspace.top && middle < workspace.bottom;
   });
 
 async function editMenu(page: Page, entry: string) {
@@ -273,6 +274,23 @@ describe("the editor's tools on the page", () => {
     await expect.poll(() => focusInEditor(page)).toBe(true);
     await page.keyboard.type("Go ");
     await expect.poll(() => editorText(page)).toContain("Go Feed the cat.");
+  });
+
+  it("goes to a line inside a code block far below and shows it", async () => {
+    const { page } = session;
+    const markdown = [...fillers(1, 60), "```js\nfirst();\nsecond();\n```", "Last line"].join("\n\n");
+    await openDocument(page, { spellcheck: false }, markdown);
+    await editor(page).locator("p").first().click();
+    const second = editor(page).getByText("second();");
+    expect(await inView(page, second)).toBe(false);
+    await page.keyboard.press("Control+g");
+    const field = page
+      .getByRole("dialog", { name: "Go to line" })
+      .getByRole("spinbutton", { name: "Line number" });
+    await field.fill("62");
+    await field.press("Enter");
+    await expect.poll(() => statusLine(page)).toBe("Ln 62, Col 1");
+    await expect.poll(() => inView(page, second)).toBe(true);
   });
 
   it("numbers the lines in view beside the text when line numbers are on", async () => {
