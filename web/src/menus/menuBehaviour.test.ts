@@ -63,6 +63,78 @@ describe("installMenuBehaviour", () => {
     expect(open()).toEqual([]);
   });
 
+  describe("the focus after a menu", () => {
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    let text: HTMLTextAreaElement;
+    let view: HTMLDetailsElement;
+
+    beforeEach(async () => {
+      for (const menu of document.querySelectorAll("details")) menu.open = false;
+      await settle();
+      text = document.body.appendChild(document.createElement("textarea"));
+      view = document.getElementById("view") as HTMLDetailsElement;
+      view.querySelector("div")!.innerHTML = `<button id="choose">Wrap</button>`;
+      text.focus();
+    });
+
+    // As a pointer opens it: the press on the summary comes first, then its focus.
+    const openView = () => {
+      const summary = view.querySelector("summary")!;
+      summary.dispatchEvent(new Event("pointerdown", { bubbles: true }));
+      summary.tabIndex = 0;
+      summary.focus();
+      view.open = true;
+    };
+
+    it("goes back to the text once an entry closed the menus, or the summary did", async () => {
+      remove = installMenuBehaviour(window);
+      openView();
+      await settle();
+      const choose = document.getElementById("choose")!;
+      choose.focus();
+      choose.click();
+      await settle();
+      expect(document.activeElement).toBe(text);
+
+      openView();
+      await settle();
+      view.open = false;
+      await settle();
+      expect(document.activeElement).toBe(text);
+    });
+
+    it("stays where a chosen entry sent it", async () => {
+      remove = installMenuBehaviour(window);
+      const field = document.body.appendChild(document.createElement("input"));
+      document.getElementById("choose")!.addEventListener("click", () => field.focus());
+      openView();
+      await settle();
+      document.getElementById("choose")!.click();
+      await settle();
+      expect(document.activeElement).toBe(field);
+    });
+
+    it("goes back to the text when a native menu in its place has ended", async () => {
+      let end = () => {};
+      remove = installMenuBehaviour(window, () => new Promise<void>((resolve) => (end = resolve)));
+      const summary = view.querySelector("summary")!;
+      summary.getBoundingClientRect = () => ({ left: 30, bottom: 590, top: 560, right: 90 }) as DOMRect;
+      Object.defineProperty(view.querySelector("div")!, "scrollHeight", { value: 120 });
+      const height = window.innerHeight;
+      Object.defineProperty(window, "innerHeight", { value: 600, configurable: true });
+      summary.dispatchEvent(new Event("pointerdown", { bubbles: true }));
+      summary.tabIndex = 0;
+      summary.focus();
+      summary.click();
+      Object.defineProperty(window, "innerHeight", { value: height, configurable: true });
+      expect(view.open).toBe(false);
+      expect(document.activeElement).toBe(summary);
+      end();
+      await settle();
+      expect(document.activeElement).toBe(text);
+    });
+  });
+
   it("a click outside any menu leaves the menus to the press rule", () => {
     remove = installMenuBehaviour(window);
     document.getElementById("outside")!.click();

@@ -71,6 +71,7 @@ function nativeInstead(
   event: MouseEvent,
   showNative: ShowNativeMenu,
   win: Window,
+  ended: () => void,
 ): void {
   const target = event.target instanceof Element ? event.target : null;
   const summary = target?.closest("summary");
@@ -87,7 +88,7 @@ function nativeInstead(
   event.preventDefault();
   event.stopImmediatePropagation();
   closeOpenMenus();
-  showNative(content, box.left, box.bottom).catch(() => {
+  showNative(content, box.left, box.bottom).then(ended, () => {
     menu.open = true;
   });
 }
@@ -98,8 +99,29 @@ export function installMenuBehaviour(
   showNative?: ShowNativeMenu,
 ): () => void {
   const doc = win.document;
+  // A press on a summary takes the focus; once the menus are closed it goes back to
+  // where it was (the text, usually), unless a chosen entry sent it somewhere else.
+  let returnFocus: HTMLElement | null = null;
+  const giveFocusBack = () => {
+    const target = returnFocus;
+    returnFocus = null;
+    if (target === null || !target.isConnected) return;
+    const active = doc.activeElement;
+    if (active !== null && active !== doc.body && !active.closest("details")) return;
+    target.focus({ preventScroll: true });
+  };
   const closeOthers = (event: Event) => {
     const target = event.target instanceof Node ? event.target : null;
+    const summary = target instanceof Element ? target.closest("summary") : null;
+    const active = doc.activeElement;
+    if (
+      summary?.parentElement instanceof HTMLDetailsElement &&
+      returnFocus === null &&
+      active instanceof HTMLElement &&
+      active !== doc.body &&
+      !active.closest("details")
+    )
+      returnFocus = active;
     for (const menu of doc.querySelectorAll<HTMLDetailsElement>("details[open]")) {
       if (target === null || !menu.contains(target)) menu.open = false;
     }
@@ -111,13 +133,19 @@ export function installMenuBehaviour(
       closeOpenMenus();
   };
   const summaryClicked = (event: MouseEvent) => {
-    if (showNative) nativeInstead(event, showNative, win);
+    if (showNative) nativeInstead(event, showNative, win, giveFocusBack);
   };
   const keyDown = (event: KeyboardEvent) => {
     if (event.key === "Escape") closeOpenMenus();
   };
   const toggled = (event: Event) => {
     const menu = event.target;
+    if (
+      menu instanceof HTMLDetailsElement &&
+      !menu.open &&
+      doc.querySelector("details[open]") === null
+    )
+      giveFocusBack();
     if (
       menu instanceof HTMLDetailsElement &&
       menu.open &&
