@@ -38,7 +38,7 @@ import {
 import { listItemView } from "./nodeViews/listItemView";
 import { tableView } from "./nodeViews/tableView";
 import { pasteRules } from "./paste/pasteRules";
-import { headingIdsPlugin } from "./plugins/headingIds";
+import { headingIdsPlugin, headingView } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { listOrder } from "./plugins/listOrder";
 import { touchSelection } from "./plugins/touchSelection";
@@ -178,7 +178,7 @@ function configure(
   );
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
   // After the package's features, so that these views take the blocks' place.
-  crepe.editor.use(listItemView).use(codeBlockSearchView).use(tableView);
+  crepe.editor.use(listItemView).use(codeBlockSearchView).use(tableView).use(headingView);
 }
 
 /**

@@ -43,5 +43,11 @@ describe("heading ids", () => {
     view.dispatch(view.state.tr.insert(view.state.doc.child(0).nodeSize + view.state.doc.child(1).nodeSize, quote));
     expect(ids(fixture.root)).toEqual(["x", "a", "a-#2"]);
     expect(fixture.session.getMarkdown()).toBe("# x\n\nparagraph\n\n> ## a\n\n# A\n");
+    // A repeat drawn again (a new level) keeps its number.
+    let last = 0;
+    view.state.doc.forEach((node, offset) => (last = node.type.name === "heading" ? offset : last));
+    view.dispatch(view.state.tr.setNodeMarkup(last, undefined, { ...view.state.doc.nodeAt(last)!.attrs, level: 3 }));
+    expect(ids(fixture.root)).toEqual(["x", "a", "a-#2"]);
+    expect(fixture.root.querySelector("h3")?.id).toBe("a-#2");
   });
 });

@@ -2,13 +2,17 @@
 // repeated id the same with "-#2", "-#3"… in document order. The library's own plug-in
 // writes them into every heading's attributes with a transaction as the view starts,
 // which redraws and lays out the whole document a second time, and walks the whole
-// document after every change. Here they are node decorations, built from headings
-// remembered per top-level block, looked at again only when a change replaced a block
-// that holds a heading, and redrawn only for headings whose id changed.
+// document after every change. Here a heading's own view writes its id on its element,
+// and the ids are looked at again only when a change replaced a top-level block that
+// holds a heading; the others are then written again where they changed. (Node
+// decorations did the same, but cost the view's update about 8 ms a key at 1 MiB.)
 
-import type { Node } from "@milkdown/kit/prose/model";
+import type { Ctx } from "@milkdown/kit/ctx";
+import { headingIdGenerator, headingSchema } from "@milkdown/kit/preset/commonmark";
+import { DOMSerializer, type Node } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
-import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
+import type { EditorView, NodeView, ViewMutationRecord } from "@milkdown/kit/prose/view";
+import { $view } from "@milkdown/kit/utils";
 
 export type HeadingIdOf = (heading: Node) => string;
 
@@ -71,10 +75,7 @@ export function headingIds(doc: Node, idOf: HeadingIdOf): HeadingId[] {
 interface IdState {
   /** The ids in document order. */
   ids: string[];
-  set: DecorationSet;
 }
-
-const decorate = ({ from, to, id }: HeadingId) => Decoration.node(from, to, { id });
 
 /** Whether a top-level block that the transaction replaced or added holds a heading. */
 function headingTouched(tr: Transaction): boolean {
@@ -94,26 +95,24 @@ function headingTouched(tr: Transaction): boolean {
   return false;
 }
 
-function next(tr: Transaction, state: IdState, idOf: HeadingIdOf): IdState {
-  const mapped = state.set.map(tr.mapping, tr.doc);
-  // Typing in prose moves headings but changes no id.
-  if (!headingTouched(tr)) return { ids: state.ids, set: mapped };
-  const placed = headingIds(tr.doc, idOf);
-  const ids = placed.map(({ id }) => id);
-  if (ids.length !== state.ids.length) return { ids, set: DecorationSet.create(tr.doc, placed.map(decorate)) };
-  const stale: Decoration[] = [];
-  const fresh: Decoration[] = [];
-  placed.forEach((current, index) => {
-    if (current.id === state.ids[index]) return;
-    stale.push(
-      ...mapped
-        .find(current.from, current.to)
-        .filter((decoration) => decoration.from === current.from && decoration.to === current.to),
-    );
-    fresh.push(decorate(current));
-  });
-  if (fresh.length === 0) return { ids, set: mapped };
-  return { ids, set: mapped.remove(stale).add(tr.doc, fresh) };
+const sameIds = (a: string[], b: string[]) => a.length === b.length && a.every((id, index) => id === b[index]);
+
+// Each document's ids by heading position, made when a heading's view asks.
+const idsByDoc = new WeakMap<Node, Map<number, string>>();
+
+function idAt(doc: Node, position: number, idOf: HeadingIdOf): string {
+  let ids = idsByDoc.get(doc);
+  if (ids === undefined) {
+    ids = new Map(headingIds(doc, idOf).map(({ from, id }) => [from, id]));
+    idsByDoc.set(doc, ids);
+  }
+  return ids.get(position) ?? "";
+}
+
+function writeId(element: HTMLElement, id: string): void {
+  if (element.id === id) return;
+  if (id) element.id = id;
+  else element.removeAttribute("id");
 }
 
 const headingIdsKey = new PluginKey<IdState>("quorvane-heading-ids");
@@ -123,14 +122,72 @@ export function headingIdsPlugin(idOf: () => HeadingIdOf): Plugin<IdState> {
   return new Plugin<IdState>({
     key: headingIdsKey,
     state: {
-      init: (_config, state) => {
-        const placed = headingIds(state.doc, idOf());
-        return { ids: placed.map(({ id }) => id), set: DecorationSet.create(state.doc, placed.map(decorate)) };
+      init: (_config, state) => ({ ids: headingIds(state.doc, idOf()).map(({ id }) => id) }),
+      apply: (tr, value) => {
+        // Typing in prose moves headings but changes no id.
+        if (!tr.docChanged || !headingTouched(tr)) return value;
+        const ids = headingIds(tr.doc, idOf()).map(({ id }) => id);
+        return sameIds(ids, value.ids) ? value : { ids };
       },
-      apply: (tr, value) => (tr.docChanged ? next(tr, value, idOf()) : value),
     },
-    props: {
-      decorations: (state) => headingIdsKey.getState(state)?.set,
-    },
+    view: () => ({
+      update(view, previous) {
+        if (headingIdsKey.getState(view.state) === headingIdsKey.getState(previous)) return;
+        // An id changed: write each heading's again, a repeat's number included.
+        const { doc } = view.state;
+        doc.descendants((node, position) => {
+          if (node.type.name === "heading") {
+            const element = view.nodeDOM(position);
+            if (element instanceof HTMLElement) writeId(element, idAt(doc, position, idOf()));
+            return false;
+          }
+          return !node.isTextblock;
+        });
+      },
+    }),
   });
 }
+
+/** A heading drawn as the schema draws it, with the id from the document's headings. */
+export class HeadingView implements NodeView {
+  readonly dom: HTMLElement;
+  readonly contentDOM: HTMLElement;
+  private node: Node;
+
+  constructor(
+    node: Node,
+    private readonly view: EditorView,
+    private readonly getPos: () => number | undefined,
+    private readonly idOf: HeadingIdOf,
+  ) {
+    this.node = node;
+    const spec = node.type.spec.toDOM!(node);
+    const { dom, contentDOM } = DOMSerializer.renderSpec(document, spec);
+    this.dom = dom as HTMLElement;
+    this.contentDOM = (contentDOM ?? dom) as HTMLElement;
+    this.writeId();
+  }
+
+  private writeId(): void {
+    const position = this.getPos();
+    if (position !== undefined) writeId(this.dom, idAt(this.view.state.doc, position, this.idOf));
+  }
+
+  update(node: Node): boolean {
+    if (!node.sameMarkup(this.node)) return false;
+    this.node = node;
+    this.writeId();
+    return true;
+  }
+
+  // The ids are ours; the rest is the library's to read.
+  ignoreMutation(mutation: ViewMutationRecord): boolean {
+    return mutation.type === "attributes" && mutation.target === this.dom && mutation.attributeName === "id";
+  }
+}
+
+/** Headings with their ids; registered with the plug-in above. */
+export const headingView = $view(
+  headingSchema.node,
+  (ctx: Ctx) => (node, view, getPos) => new HeadingView(node, view, getPos, ctx.get(headingIdGenerator.key)),
+);
