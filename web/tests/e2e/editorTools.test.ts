@@ -293,6 +293,16 @@ describe("the editor's tools on the page", () => {
     await expect.poll(() => inView(page, second)).toBe(true);
   });
 
+  it("draws the Style menu's separator as a rule across the menu", async () => {
+    const { page } = session;
+    await openDocument(page);
+    await page.locator(".style-menu > summary").click();
+    const [menu, rule] = await page
+      .locator(".style-menu .tool-menu-items")
+      .evaluate((items) => [items.clientWidth, items.querySelector("hr")!.getBoundingClientRect().width]);
+    expect(rule).toBeGreaterThan(menu! * 0.8);
+  });
+
   it("numbers the lines in view beside the text when line numbers are on", async () => {
     const { page } = session;
     await openDocument(page, { lineNumbers: true });
