@@ -113,6 +113,16 @@ function replaceWord(doc: Node, word: string, by: string): Node {
   return state.apply(state.tr.insertText(by, from, from + word.length)).doc;
 }
 
+function insert(doc: Node, pos: number, text: string): Node {
+  const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+  return state.apply(state.tr.insertText(text, pos)).doc;
+}
+
+function split(doc: Node, pos: number): Node {
+  const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+  return state.apply(state.tr.split(pos)).doc;
+}
+
 describe("block memory", () => {
   it.each([
     ["a heading's single line feed", "# Title\nSome words here.\n\n\n\nNext one.\n", "words", "# Title\nSome changed here.\n\n\n\nNext one.\n"],
@@ -121,9 +131,41 @@ describe("block memory", () => {
     ["list markers and a wide gap", "- one\n- two\n\n\n* three\n", "two", "- one\n- changed\n\n\n* three\n"],
     ["an ordered list's delimiter", "3) first\n4) second\n", "second", "3) first\n4) changed\n"],
     ["front matter and the text after it", "---\ntitle: Old\n---\nBody  text\n", "Old", "---\ntitle: changed\n---\nBody  text\n"],
+    [
+      "an indented list's indentation",
+      "  [ ISO 639-3 ]\n  * Galician by Fran (TP)\n  * Italian by Milo (TP)\n\n  [ ISO 4217 ]\n  * Romanian by Lucian (TP)\n",
+      "Galician",
+      "  [ ISO 639-3 ]\n  * changed by Fran (TP)\n  * Italian by Milo (TP)\n\n  [ ISO 4217 ]\n  * Romanian by Lucian (TP)\n",
+    ],
+    ["indented code before it", "Run:\n\n    make check\n\nPlease report failures.\n", "report", "Run:\n\n    make check\n\nPlease changed failures.\n"],
   ])("a one-word edit keeps %s", (_name, text, word, expected) => {
     const edited = replaceWord(tools.parse(text), word, "changed");
     expect(tools.memory.serialize(edited, tools.write)).toBe(expected);
+  });
+
+  // Found by the property below: each edited document reads back as itself.
+  it.each([
+    // The heading's source starts with the definition, and the reference in the item's
+    // lazy line would have nothing to point to.
+    [
+      "a definition before a rewritten setext heading",
+      "- alpha\n  - beta\n[ref]: https://example.org\n\n[ref]: https://example.com\ntitle\n===\n",
+      (doc: Node) => replaceWord(doc, "title", "changed"),
+    ],
+    ["a definition that opens the file before a setext heading", "[ref]: https://example.com\ntitle\n===\n\n[ref]\n", (doc: Node) => replaceWord(doc, "title", "changed")],
+    // After a definition a line is its title, or continues its paragraph: a lone HTML
+    // tag is then inline HTML and loses its trailing space.
+    ["a paragraph after a definition apart from it (not its title)", "[ref]: https://example.com\nplain words\n", (doc: Node) => replaceWord(doc, "plain words", '"quoted"')],
+    ["a lone tag after a definition as an HTML block", "[ref]: https://example.com\n<b> alpha\n", (doc: Node) => split(doc, 3)],
+    ["an indented line after a definition out of code", "[ref]: https://example.com\n    alpha\n", (doc: Node) => replaceWord(doc, "alpha", " new")],
+    // The empty item ended before the code; with text it would take the code in.
+    ["indented code after an empty item that is given text", "2)\n\n    code\n", (doc: Node) => insert(doc, 3, "new")],
+    // After indented code a list numbered from 2 reads as a paragraph.
+    ["indented code before a rewritten list numbered from 2", "    code\n\n2) alpha\n", (doc: Node) => insert(doc, 9, "new ")],
+  ])("an edit keeps %s", (_name, text, edit) => {
+    const edited = edit(tools.parse(text));
+    const written = tools.memory.serialize(edited, tools.write);
+    expect(tools.serializeWhole(tools.parse(written))).toBe(tools.serializeWhole(edited));
   });
 
   it("a list that comes to stand next to a list with its marker takes another", () => {
@@ -134,6 +176,17 @@ describe("block memory", () => {
     const written = tools.memory.serialize(joined, tools.write);
     expect(written).toBe("- one\n\n* two\n");
     expect(tools.parse(written).childCount).toBe(2);
+  });
+
+  // Left by splitting a paragraph at its line break and deleting the first half.
+  it("a paragraph holding only a line break ends the text as the serialiser does", () => {
+    const { schema } = fixture.session.view.state;
+    const paragraph = (content: Node) => schema.nodes["paragraph"]!.create(null, content);
+    const doc = schema.nodes["doc"]!.create(null, [
+      paragraph(schema.text("words")),
+      paragraph(schema.nodes["hardbreak"]!.create({ isInline: true })),
+    ]);
+    expect(new BlockMemory().serialize(doc, tools.write)).toBe(tools.serializeWhole(doc));
   });
 
   it("serialising block by block without memory equals the whole-document serialisation", () => {
@@ -169,9 +222,7 @@ describe("block memory", () => {
             expect(written).toContain(origin!.text);
         });
       }),
-      // One fixed seed, so that a run is repeatable: a line that looks like a definition
-      // lazily continuing a nested item's paragraph is still read back differently.
-      { numRuns: RUNS, seed: 20261216 },
+      { numRuns: RUNS },
     );
   }, 60_000);
 });

@@ -164,15 +164,22 @@ export class BlockMemory {
   }
 
   private compose(pieces: Piece[], write: WriteBlocks): string {
-    let text = this.leading(pieces[0]!);
+    let text = "";
     let previousMarker: string | null = null;
     // Whether the text so far ends with a list or indented code, which an indented
     // code block would continue.
     let continuable = false;
     let previousAsRead = false;
+    // Pieces written through the serialiser, some already to look ahead.
+    const writes = new Map<Piece, string>();
+    const fresh = (piece: Piece): string => {
+      const text = writes.get(piece) ?? write(piece.nodes);
+      writes.set(piece, text);
+      return text;
+    };
     pieces.forEach((piece, index) => {
       const previous = pieces[index - 1];
-      if (previous) text += this.between(previous, piece);
+      let gap = previous ? this.between(previous, piece) : this.leading(piece);
       const list = singleList(piece);
       let written = piece.kept;
       // Two lists with one marker would read back as one list.
@@ -182,9 +189,14 @@ export class BlockMemory {
       if (
         written !== null &&
         ((isIndentedCode(piece) &&
-          ((continuable && !this.follows(previous!, piece)) ||
+          // A rewritten list may now end in an item that takes the code in.
+          ((continuable && !(previousAsRead && this.follows(previous!, piece))) ||
+            // Kept indented code that did not follow it would join it, and after it
+            // some text reads differently.
             (next !== undefined &&
-              !(next.kept !== null && this.follows(piece, next))))) ||
+              (next.kept !== null
+                ? !this.follows(piece, next)
+                : dependsOnContext(next, fresh(next)))))) ||
           // Text that reads differently after some blocks stays only where it was.
           (dependsOnContext(piece) &&
             !(previous
@@ -194,11 +206,22 @@ export class BlockMemory {
         written = null;
       previousAsRead = written !== null;
       if (written === null) {
-        written = write(piece.nodes);
+        // Text of the gap (a definition) right before would take a rewritten block's
+        // first line as its own continuation: a title, or paragraph text. Apart from it,
+        // an indentation that only a continuation line could have would start code.
+        gap = gap.replace(/(\S[^\n]*\n)[ \t]*$/, "$1\n");
+        written = fresh(piece);
         if (list) {
           const nextMarker =
             next?.kept != null && singleList(next) ? markerOf(next.kept) : null;
           written = this.relabel(list, written, [previousMarker, nextMarker]);
+          // A list keeps the indentation it was written with: at the margin its items
+          // would take in an indented block after it.
+          const indent = this.indentOf(list);
+          if (indent) {
+            gap = gap.replace(/(^|\n)[ \t]*$/, "$1");
+            written = indent + written.replace(/\n(?=[^\n])/g, `\n${indent}`);
+          }
         }
       }
       previousMarker = list ? markerOf(written) : null;
@@ -206,9 +229,13 @@ export class BlockMemory {
       continuable =
         isList(last) ||
         (last.type.name === "code_block" && indentedCode(written));
-      text += written;
+      text += gap + written;
     });
-    return text + this.trailing(pieces.at(-1)!);
+    const last = pieces.at(-1)!;
+    // As the serialiser, no second line feed after a block written as one (a paragraph
+    // holding only a line break).
+    if (!this.originOf(last.nodes.at(-1)!) && text.endsWith("\n")) return text;
+    return text + this.trailing(last);
   }
 
   /**
@@ -253,6 +280,13 @@ export class BlockMemory {
       if (!THEMATIC_BREAK.test(relabelled)) return relabelled;
     }
     return written;
+  }
+
+  /** The indentation of the first line of the block `node` was read from. */
+  private indentOf(node: Node): string | undefined {
+    const origin = this.originOf(node);
+    if (origin === undefined || origin.node.type !== node.type) return undefined;
+    return /(?:^|\n)( {1,3})$/.exec(origin.source.gaps[origin.index]!)?.[1];
   }
 
   private keptText(nodes: Node[], at: number, children: Node[]): string | null {
@@ -379,19 +413,19 @@ function sameAttrsBesides(
  * that cannot interrupt a paragraph reads as a paragraph after indented code, and an
  * indented first line outside code continues a paragraph where one precedes it.
  */
-function dependsOnContext(piece: Piece): boolean {
-  if (piece.kept === null) return false;
+function dependsOnContext(piece: Piece, text = piece.kept): boolean {
+  if (text === null) return false;
   // Also inside the first line's list items and quotes, where the parser carries on
   // reading as after a paragraph.
-  let first = piece.kept;
+  let first = text;
   for (let inner = first; ; first = inner) {
     inner = first.replace(/^ {0,3}(?:[*+-]|\d{1,9}[.)]|>)[ \t]+/, "");
     if (inner === first) break;
     if (LATER_ITEM.test(inner)) return true;
   }
   return (
-    LATER_ITEM.test(piece.kept) ||
-    (piece.nodes[0]!.type.name !== "code_block" && indentedCode(piece.kept))
+    LATER_ITEM.test(text) ||
+    (piece.nodes[0]!.type.name !== "code_block" && indentedCode(text))
   );
 }
 
@@ -421,8 +455,18 @@ function endsApart(left: Node, right: Node): boolean {
     // An empty paragraph is written as an HTML line, which runs on to a blank line.
     (left.type.name === "paragraph" &&
       left.content.size > 0 &&
-      INTERRUPTING.has(right.type.name))
+      interrupts(right))
   );
+}
+
+/** True when `node` ends a paragraph it follows, as written. */
+function interrupts(node: Node): boolean {
+  if (INTERRUPTING.has(node.type.name)) return true;
+  // Only a list whose first item has text, and when numbered, starts at 1.
+  if (!isList(node) || (node.type.name === "ordered_list" && node.attrs["order"] !== 1))
+    return false;
+  const first = node.firstChild?.firstChild;
+  return first != null && !isEmptyParagraph(first);
 }
 
 /** What the gaps before blocks `from` to `to - 1` hold besides blank lines. */

@@ -1,6 +1,7 @@
 // The editor's Markdown parser, which also records the text that each top-level block
 // was parsed from.
 
+import type { Root } from "mdast";
 import type { Node, Schema } from "@milkdown/kit/prose/model";
 import {
   ParserState,
@@ -8,7 +9,9 @@ import {
   type RemarkParser,
 } from "@milkdown/kit/transformer";
 import { recordListBullets } from "../markdown/listBullets";
+import { markLinksFoundInText } from "../markdown/literalLinks";
 import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
+import { recordMarksAroundLinks } from "../markdown/nestedMarks";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { FRONT_MATTER } from "./frontMatterText";
 
@@ -21,6 +24,22 @@ interface Span {
   count: number;
 }
 
+/**
+ * Where the blocks of the body start, asked in order. A setext heading's position
+ * starts with the definitions its paragraph began with, which the reference resolution
+ * later drops from the tree; the block starts after them, so that rewriting it keeps
+ * them.
+ */
+function blockStarts(body: string, definitions: [number, number][]) {
+  let next = 0;
+  return (start: number, end: number): number => {
+    while (next < definitions.length && definitions[next]![0] < start) next++;
+    let at = start;
+    for (; next < definitions.length && definitions[next]![1] < end; next++)
+      at = definitions[next]![1] + /^\s*/.exec(body.slice(definitions[next]![1], end))![0].length;
+    return at;
+  };
+}
 
 function frontMatter(text: string): MarkdownNode | null {
   const match = FRONT_MATTER.exec(text);
@@ -46,9 +65,18 @@ export function sourceParser(
     const base = front?.position?.end.offset ?? 0;
     const body = text.slice(base);
     const parsed = remark.parse(body);
+    const definitions = parsed.children.flatMap((child): [number, number][] => {
+      const { start, end } = child.position ?? {};
+      return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined
+        ? [[start.offset, end.offset]]
+        : [];
+    });
+    const blockStart = blockStarts(body, definitions);
     keepNestedDefinitions(parsed);
+    markLinksFoundInText(parsed);
     recordListBullets(parsed, body);
     const tree = remark.runSync(parsed, body) as MarkdownNode;
+    recordMarksAroundLinks(tree as unknown as Root);
     const state = new ParserState(schema);
     // What the document node's own runner does, one child at a time.
     state.openNode(schema.topNodeType);
@@ -64,7 +92,7 @@ export function sourceParser(
       const made = content.length - count;
       if (start !== undefined && end !== undefined)
         spans.push({
-          start: start + offset,
+          start: (child === front ? start : blockStart(start, end)) + offset,
           end: end + offset,
           count: made,
           node: made === 1 ? content[count]! : null,
