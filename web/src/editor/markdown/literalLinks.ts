@@ -11,12 +11,27 @@ import {
 } from "mdast-util-to-markdown";
 import type { MarkSchema } from "@milkdown/kit/transformer";
 
+const FOUND = "foundInText";
+
 /**
- * A link the parser made of a bare address: its text is the address, and it has no
- * source position (found in text after parsing) or its source is exactly its text (no
+ * Flags the links that the reader found in text after parsing; run before references
+ * are resolved, which makes links without a source position too ("[https://a.b/][]").
+ */
+export function markLinksFoundInText(tree: Root): void {
+  const visit = (node: Nodes) => {
+    if (node.type === "link" && node.position === undefined)
+      (node as Link & { [FOUND]?: boolean })[FOUND] = true;
+    if ("children" in node) for (const child of node.children) visit(child);
+  };
+  visit(tree);
+}
+
+/**
+ * A link the parser made of a bare address: its text is the address, and it was found
+ * in text after parsing (`markLinksFoundInText`) or its source is exactly its text (no
  * brackets or angle brackets).
  */
-function readBare(node: { position?: Link["position"]; children?: unknown; url?: unknown }): boolean {
+function readBare(node: { position?: Link["position"]; children?: unknown; url?: unknown; [FOUND]?: unknown }): boolean {
   const children = node.children as Nodes[] | undefined;
   const only = children?.length === 1 ? children[0] : undefined;
   if (only?.type !== "text") return false;
@@ -24,17 +39,29 @@ function readBare(node: { position?: Link["position"]; children?: unknown; url?:
   if (![text, `http://${text}`, `mailto:${text}`, `xmpp:${text}`].includes(node.url as string))
     return false;
   const { position } = node;
-  if (position === undefined) return true;
+  if (position === undefined) return node[FOUND] === true;
   const start = position.start.offset;
   const end = position.end.offset;
   return start !== undefined && end !== undefined && end - start === text.length;
 }
 
-/** The link mark remembering that it was written as a bare address. */
+function listOfNames(value: unknown): void {
+  if (!Array.isArray(value) || !value.every((name) => typeof name === "string"))
+    throw new RangeError("a link's marks around it are a list of names");
+}
+
+/**
+ * The link mark remembering that it was written as a bare address, and the marks it
+ * was read inside (`recordMarksAroundLinks`).
+ */
 export function withBareLinks(markType: MarkSchema): MarkSchema {
   return {
     ...markType,
-    attrs: { ...markType.attrs, bare: { default: false, validate: "boolean" } },
+    attrs: {
+      ...markType.attrs,
+      bare: { default: false, validate: "boolean" },
+      inside: { default: [], validate: listOfNames },
+    },
     parseMarkdown: {
       match: markType.parseMarkdown.match,
       runner: (state, node, type) => {
@@ -42,6 +69,7 @@ export function withBareLinks(markType: MarkSchema): MarkSchema {
           href: node["url"] as string,
           title: node["title"] as string | null,
           bare: readBare(node),
+          inside: (node["inside"] as string[] | undefined) ?? [],
         });
         state.next(node.children);
         state.closeMark(type);

@@ -29,11 +29,14 @@ describe("rewritten blocks", () => {
     ["a definition inside a quote", "> [Ref]: /u \"t\"\n> [ref]\n", "> [Ref]: /u \"t\"\n>\n> [ref](/u \"t\")\n"],
     ["a definition inside a list item", "- a\n\n  [r]: <b c>\n- [r]\n", "- a\n\n  [r]: <b c>\n- [r](<b c>)\n"],
     ["bare addresses", "See https://example.com, www.example.com and a@b.example.com.\n", "See https://example.com, www.example.com and a@b.example.com.\n"],
+    ["a reference over its own address", "See [https://example.com/][].\n\n[https://example.com/]: https://example.com/\n", "See <https://example.com/>.\n"],
     ["bare addresses in emphasis", "*www.example.com* and **see https://example.com**\n", "*www.example.com* and **see https://example.com**\n"],
     ["line feeds from references", "&#10;foo&#10;&#10;bar\n", "&#10;foo\n&#10;bar\n"],
     ["a line feed after a hard break", "foo  \n&#10;bar\n", "foo\\\n&#10;bar\n"],
     ["no-break spaces at the edges of lines", "# &nbsp;a&nbsp;\n\n- &nbsp;b\n", "# &#xA0;a&#xA0;\n\n- &#xA0;b\n"],
     ["a backslash before a no-break space that ends a line", "a\\\\&nbsp;\n", "a\\\\&#xA0;\n"],
+    ["marks around a link over the same text", "*[a](/u)*, **[`b`](/v)**, ~~[c](/w)~~, [*d*](/x), ***[e](/y)***, **[*f*](/z)**, *g [*h*](/q)*\n", "*[a](/u)*, **[`b`](/v)**, ~~[c](/w)~~, [*d*](/x), ***[e](/y)***, **[*f*](/z)**, *g [*h*](/q)*\n"],
+    ["a code fence's info after the language", "```js title=\"a.js\"\nx\n```\n\n~~~{note} 10.0\n~~~\n", "```js title=\"a.js\"\nx\n```\n\n```{note} 10.0\n```\n"],
   ])("%s", (_name, text, written) => {
     const doc = tools.parse(text);
     expect(tools.serializeWhole(doc)).toBe(written);

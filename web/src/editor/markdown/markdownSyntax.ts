@@ -1,8 +1,10 @@
 // What this editor adds to the package's Markdown: front matter, links without text,
-// nested emphasis, definitions inside containers, and serialiser handlers that write what reads back as the same content.
+// nested emphasis, definitions inside containers, code info strings, and serialiser
+// handlers that write what reads back as the same content.
 
 import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
-import { bulletListSchema, linkSchema } from "@milkdown/kit/preset/commonmark";
+import { bulletListSchema, codeBlockSchema, linkSchema } from "@milkdown/kit/preset/commonmark";
+import { withCodeMeta } from "./codeInfo";
 import { listWithBullet, withListBullets } from "./listBullets";
 import { emptyLinkNode } from "./emptyLink";
 import { escapedAddresses } from "./escapedAddresses";
@@ -46,6 +48,7 @@ export function useMarkdownSyntax(editor: Editor): void {
     .use(definitionNode)
     .use(nestedMarkSchemas.flat())
     .use(bulletListSchema.extendSchema((previous) => (ctx) => withListBullets(previous(ctx))))
+    .use(codeBlockSchema.extendSchema((previous) => (ctx) => withCodeMeta(previous(ctx))))
     .use(
       linkSchema.extendSchema((previous) => (ctx) => ({
         ...withOrderedMarks(withBareLinks(previous(ctx))),

@@ -8,6 +8,7 @@
 // one that goes on stays open ("***foo* bar**" is strong around emphasis, not two
 // strongs), and the delimiters are chosen so that each pair reads back as written.
 
+import type { Link, Nodes, Root } from "mdast";
 import type { MarkType, Node, Mark, Attrs } from "@milkdown/kit/prose/model";
 import {
   emphasisSchema,
@@ -101,13 +102,23 @@ function ordered(runner: MarkRunner): MarkRunner {
     const place = block.places.get(node);
     if (place === undefined) return runner(state, mark, node);
     const { siblings, index } = place;
-    const order = spanning
-      .map((m) => ({ m, reach: reach(siblings, index, m) }))
+    const reaches = spanning.map((m) => ({ m, reach: reach(siblings, index, m) }));
+    // Over the same text as a link, the marks it was read inside stay outside it.
+    const link = reaches.find(({ m }) => m.type.name === "link");
+    const inside = (link?.m.attrs["inside"] as readonly string[] | undefined) ?? [];
+    const side = ({ m, reach }: { m: Mark; reach: number }) =>
+      link === undefined || m === link.m || reach !== link.reach
+        ? 1
+        : inside.includes(`${m.type.name}:${depthOf(m)}`)
+          ? 0
+          : 2;
+    const order = reaches
       .sort(
         (a, b) =>
           b.reach - a.reach ||
           // A bare address stays bare only around nothing but its text.
           Number(a.m.attrs["bare"] === true) - Number(b.m.attrs["bare"] === true) ||
+          side(a) - side(b) ||
           priorityOf(a.m) - priorityOf(b.m) ||
           depthOf(a.m) - depthOf(b.m),
       )
@@ -160,6 +171,32 @@ function stacking(markType: MarkSchema): MarkSchema {
       runner: ordered(markType.toMarkdown.runner),
     },
   };
+}
+
+const SPANNING_NODES: Record<string, string> = {
+  emphasis: "emphasis",
+  strong: "strong",
+  delete: "strike_through",
+};
+
+/**
+ * Gives each link the marks it stands in, as "name:depth" ("*[a](u)*" is a link inside
+ * "emphasis:0", "[*a*](u)" emphasis inside a link), which the editor's marks do not
+ * say; run on the tree after references are resolved.
+ */
+export function recordMarksAroundLinks(tree: Root): void {
+  const visit = (node: Nodes, around: readonly string[]) => {
+    if (node.type === "link") {
+      if (around.length > 0) (node as Link & { inside?: string[] }).inside = [...around];
+      return;
+    }
+    if (!("children" in node)) return;
+    const name = SPANNING_NODES[node.type];
+    const depth = around.filter((mark) => mark.startsWith(`${name}:`)).length;
+    const inner = name === undefined ? around : [...around, `${name}:${depth}`];
+    for (const child of node.children) visit(child, inner);
+  };
+  visit(tree, []);
 }
 
 export const withOrderedMarks = (markType: MarkSchema): MarkSchema => ({
