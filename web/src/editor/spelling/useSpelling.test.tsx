@@ -48,6 +48,7 @@ afterEach(() => {
 interface Recorded {
   patches: Partial<Appearance>[];
   overrides: (boolean | undefined)[];
+  focused: number;
 }
 
 function Harness(props: {
@@ -64,7 +65,7 @@ function Harness(props: {
     onAppearanceChange: (patch) => props.recorded.patches.push(patch),
     spellOverride: props.override,
     onSpellOverride: (value) => props.recorded.overrides.push(value),
-    focusEditor: () => {},
+    focusEditor: () => void props.recorded.focused++,
   });
   props.expose(spelling);
   return (
@@ -76,7 +77,7 @@ function Harness(props: {
 }
 
 async function open(markdown: string, patch: Partial<Appearance> = {}, override?: boolean) {
-  const recorded: Recorded = { patches: [], overrides: [] };
+  const recorded: Recorded = { patches: [], overrides: [], focused: 0 };
   let spelling: Spelling | undefined;
   const root = await render(
     <Harness
@@ -190,6 +191,16 @@ describe("the suggestions menu", () => {
     await click(buttonNamed(overridden.menu()!, "Use global spelling setting"));
     expect(overridden.recorded.overrides).toEqual([undefined]);
   });
+
+  it.each(["the", "Ignore in this document", "Add to personal dictionary", "Spellcheck this document"])(
+    "“%s” gives the focus back to the text",
+    async (entry) => {
+      const editor = await open("teh\n");
+      await editor.rightClick("teh");
+      await click(buttonNamed(editor.menu()!, entry));
+      expect([editor.menu(), editor.recorded.focused]).toEqual([null, 1]);
+    },
+  );
 
   it("closes on Escape and on a press outside it, and not on a press inside", async () => {
     const editor = await open("teh\n");

@@ -180,6 +180,13 @@ export function useSpelling(input: SpellingInput): Spelling {
     setMenu(null);
   };
 
+  // The menu's button held the focus; without it given back, typed text lands wherever
+  // the browser left its caret when the marks were redrawn.
+  const backToText = () => {
+    setMenu(null);
+    latest.current.input.focusEditor();
+  };
+
   const checked = spellOverride ?? appearance.spellcheck;
   const menuProps: SpellingMenuProps | null =
     menu === null
@@ -195,21 +202,21 @@ export function useSpelling(input: SpellingInput): Spelling {
             applySuggestion(menu.issue, text, remember),
           ignore: () => {
             setIgnored((list) => [...list, menu.issue.word]);
-            setMenu(null);
+            backToText();
           },
           addToDictionary: () => {
             input.onAppearanceChange({
               dictionary: [...appearance.dictionary, menu.issue.word],
             });
-            setMenu(null);
+            backToText();
           },
           toggleDocument: () => {
             input.onSpellOverride(!checked);
-            setMenu(null);
+            backToText();
           },
           useGlobal: () => {
             input.onSpellOverride(undefined);
-            setMenu(null);
+            backToText();
           },
         };
 
