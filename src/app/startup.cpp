@@ -16,6 +16,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/single_instance.hpp"
+#include "storage/save_journal.hpp"
 #include "storage/store.hpp"
 #include "window_chrome/tab_preview_state.hpp"
 #include "windows/hub.hpp"
@@ -86,6 +87,7 @@ std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& env
 
   auto store = open_store(folder / kStoreFileName);
   if (!store) return std::unexpected(std::move(store.error()));
+  remove_save_leftovers(**store);
 
   // Every command looks these up by type; they exist before any page can invoke one.
   app.state.manage<Store>(std::move(*store));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -24,22 +25,35 @@ bool has_nul(std::string_view path) { return path.find('\0') != std::string_view
 
 std::expected<void, std::string> fail_errno() { return std::unexpected(os_error_text(errno)); }
 
+constexpr std::string_view kHiddenPrefix = ".quorvane-";
+constexpr std::string_view kHiddenSuffix = ".tmp";
+constexpr std::size_t kSuffixLength = 12;
+
+std::atomic<CommitProbe> commit_probe{nullptr};
+
+void probe(CommitStep step) {
+  if (auto observe = commit_probe.load()) observe(step);
+}
+
 std::string random_suffix() {
   static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-  std::string out(12, 'x');
+  std::string out(kSuffixLength, 'x');
   for (char& c : out) c = alphabet[pick(engine)];
   return out;
 }
 
 // A fresh hidden name in the folder, for which `make(name)` succeeded; `make` answers
-// false with errno set, and a taken name is tried again.
+// false with errno set, and a taken name is tried again. `notice` hears each name
+// before it is tried.
 template <typename Make>
-std::expected<std::string, std::string> create_hidden(const std::string& dir, Make make) {
+std::expected<std::string, std::string> create_hidden(const std::string& dir, const HiddenNameNotice& notice,
+                                                      Make make) {
   std::string prefix = dir.back() == '/' ? dir : dir + "/";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + ".quorvane-" + random_suffix() + ".tmp";
+    std::string path = prefix + std::string(kHiddenPrefix) + random_suffix() + std::string(kHiddenSuffix);
+    if (notice) notice(path);
     if (make(path)) return path;
     if (errno != EEXIST) return std::unexpected(os_error_text(errno));
   }
@@ -64,6 +78,15 @@ std::string os_error_text(int code) {
 }
 
 bool same_path(std::string_view a, std::string_view b) { return a == b; }
+
+bool is_hidden_temporary_name(std::string_view name) {
+  if (name.size() != kHiddenPrefix.size() + kSuffixLength + kHiddenSuffix.size()) return false;
+  if (!name.starts_with(kHiddenPrefix) || !name.ends_with(kHiddenSuffix)) return false;
+  return std::ranges::all_of(name.substr(kHiddenPrefix.size(), kSuffixLength),
+                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void set_commit_probe(CommitProbe observer) { commit_probe.store(observer); }
 
 std::expected<std::string, std::string> canonical_path(const std::string& path) {
   if (has_nul(path)) return std::unexpected(os_error_text(EINVAL));
@@ -155,13 +178,14 @@ std::expected<std::optional<std::string>, std::string> read_at_most(const std::s
   return std::optional<std::string>(std::move(bytes));
 }
 
-TempFile::TempFile(int fd, std::string path, std::string folder)
-    : fd_(fd), path_(std::move(path)), folder_(std::move(folder)) {}
+TempFile::TempFile(int fd, std::string path, std::string folder, HiddenNameNotice notice)
+    : fd_(fd), path_(std::move(path)), folder_(std::move(folder)), notice_(std::move(notice)) {}
 
 TempFile::TempFile(TempFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       folder_(std::move(other.folder_)),
+      notice_(std::move(other.notice_)),
       committed_(std::exchange(other.committed_, true)) {}
 
 TempFile::~TempFile() {
@@ -169,7 +193,8 @@ TempFile::~TempFile() {
   if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
-std::expected<TempFile, std::string> TempFile::create(const std::string& folder, const std::string& keep_mode_of) {
+std::expected<TempFile, std::string> TempFile::create(const std::string& folder, const std::string& keep_mode_of,
+                                                      HiddenNameNotice notice) {
   if (has_nul(folder)) return std::unexpected(os_error_text(EINVAL));
   std::string dir = folder.empty() ? std::string(".") : folder;
 
@@ -181,14 +206,14 @@ std::expected<TempFile, std::string> TempFile::create(const std::string& folder,
   if (fd < 0) {
     // File systems without unnamed files get a hidden name at once.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::unexpected(os_error_text(errno));
-    auto named = create_hidden(dir, [&fd](const std::string& name) {
+    auto named = create_hidden(dir, notice, [&fd](const std::string& name) {
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       return fd >= 0;
     });
     if (!named) return std::unexpected(std::move(named.error()));
     path = std::move(*named);
   }
-  TempFile file(fd, std::move(path), std::move(dir));
+  TempFile file(fd, std::move(path), std::move(dir), std::move(notice));
 
   // A replaced file keeps its permission bits. File systems without POSIX
   // modes refuse fchmod; the save is still sound there.
@@ -230,14 +255,16 @@ std::expected<void, std::string> TempFile::commit(const std::string& target, boo
       return std::unexpected(os_error_text(code));
     }
     sync_folder(folder_);
+    probe(CommitStep::done);
     return {};
   }
   if (path_.empty()) {
     // Named only for the moment before the rename moves it over the target.
-    auto named = create_hidden(folder_, [this](const std::string& name) { return link_to(name); });
+    auto named = create_hidden(folder_, notice_, [this](const std::string& name) { return link_to(name); });
     if (!named) return std::unexpected(std::move(named.error()));
     path_ = std::move(*named);
   }
+  probe(CommitStep::named);
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return fail_errno();
 
@@ -252,6 +279,7 @@ std::expected<void, std::string> TempFile::commit(const std::string& target, boo
   }
   committed_ = true;
   sync_folder(folder_);
+  probe(CommitStep::done);
   return {};
 }
 

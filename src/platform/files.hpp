@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,20 @@ std::expected<std::string, std::string> read_all(const std::string& path);
 // more, however large it said it was when opened. Never reads past limit + 1.
 std::expected<std::optional<std::string>, std::string> read_at_most(const std::string& path, std::size_t limit);
 
+// Whether a file name has the form of the hidden names TempFile gives.
+bool is_hidden_temporary_name(std::string_view name);
+
+// Called with each hidden name a TempFile is about to give its file, before
+// the file system has it, so that the caller can record it and remove the
+// file after a crash.
+using HiddenNameNotice = std::function<void(const std::string& hidden_path)>;
+
+// The moments of a commit at which a test can stop the process as a kill would.
+enum class CommitStep { named, done };
+using CommitProbe = void (*)(CommitStep);
+// Tests only: called at each step of every commit in the process.
+void set_commit_probe(CommitProbe probe);
+
 // A new file in a given folder, written and flushed, then moved over its target
 // in one rename. It has no name until the commit where the file system allows
 // (a crash while writing leaves nothing), else a hidden unique one. Deleted
@@ -63,7 +78,8 @@ class TempFile {
  public:
   // The file takes the mode of `keep_mode_of` when that file exists, else
   // the mode a new file gets (0666 less the umask).
-  static std::expected<TempFile, std::string> create(const std::string& folder, const std::string& keep_mode_of);
+  static std::expected<TempFile, std::string> create(const std::string& folder, const std::string& keep_mode_of,
+                                                     HiddenNameNotice notice = {});
 
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
@@ -83,12 +99,13 @@ class TempFile {
   std::expected<void, std::string> commit(const std::string& target, bool replace);
 
  private:
-  TempFile(int fd, std::string path, std::string folder);
+  TempFile(int fd, std::string path, std::string folder, HiddenNameNotice notice);
   bool link_to(const std::string& name) const;
 
   int fd_ = -1;
   std::string path_;
   std::string folder_;
+  HiddenNameNotice notice_;
   bool committed_ = false;
 };
 

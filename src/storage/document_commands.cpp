@@ -7,6 +7,7 @@
 #include "core/unicode_text.hpp"
 #include "platform/dialogs.hpp"
 #include "storage/document_file.hpp"
+#include "storage/save_journal.hpp"
 
 namespace quorvane {
 namespace {
@@ -179,7 +180,9 @@ std::expected<std::optional<DocumentSaveResult>, std::string> save_document_bloc
     }
   }
 
-  auto saved = write_document(std::move(document), target, no_overwrite);
+  std::optional<StoreSaveJournal> journal;
+  if (store) journal.emplace(*store);
+  auto saved = write_document(std::move(document), target, no_overwrite, journal ? &*journal : nullptr);
   if (!saved) return std::unexpected(std::move(saved.error()));
 
   DocumentSaveResult result{std::move(*saved), std::nullopt};

@@ -10,6 +10,7 @@
 #include "storage/document_reader.hpp"
 #include "storage/document_text.hpp"
 #include "storage/fill_progress.hpp"
+#include "storage/save_journal.hpp"
 
 namespace quorvane {
 
@@ -55,11 +56,17 @@ std::expected<std::string, std::string> revision_on_disk(const std::string& path
   }
 }
 
+// Whether the target is the document's own file with a known revision.
+bool is_own_file(const Document& document, const std::string& target_identity) {
+  return document.path && document.disk_revision &&
+         platform::same_path(identity_of(*document.path), target_identity);
+}
+
 // Refuses to overwrite the document's own file when its bytes on disk are no
 // longer those the document last read or wrote.
-std::expected<void, std::string> check_unchanged_on_disk(const Document& document, const std::string& target) {
-  if (!document.path || !document.disk_revision) return {};
-  if (!platform::same_path(identity_of(*document.path), identity_of(target))) return {};
+std::expected<void, std::string> check_unchanged_on_disk(const Document& document, const std::string& target,
+                                                         bool own_file) {
+  if (!own_file) return {};
   auto current = revision_on_disk(target);
   if (!current) return std::unexpected(std::string(unavailable_prefix) + current.error());
   if (*current != *document.disk_revision) return failure(changed_message);
@@ -68,10 +75,10 @@ std::expected<void, std::string> check_unchanged_on_disk(const Document& documen
 
 // The new bytes in a temporary file beside the target, flushed to disk.
 std::expected<platform::TempFile, std::string> stage(const std::string& target, std::string_view mark,
-                                                     std::string_view body) {
+                                                     std::string_view body, platform::HiddenNameNotice notice) {
   auto folder = path_folder(target);
   if (!folder) return failure(folder_message);
-  auto temp = platform::TempFile::create(*folder, target);
+  auto temp = platform::TempFile::create(*folder, target, std::move(notice));
   if (!temp) return std::unexpected("Could not prepare the save: " + temp.error());
   if (auto written = temp->write_all(mark); !written) return std::unexpected(std::move(written.error()));
   if (auto written = temp->write_all(body); !written) return std::unexpected(std::move(written.error()));
@@ -139,23 +146,39 @@ std::expected<Document, std::string> read_document(const std::string& path) {
 }
 
 std::expected<Document, std::string> write_document(const Document& document, const std::string& target,
-                                                    bool no_overwrite) {
-  return write_document(Document(document), target, no_overwrite);
+                                                    bool no_overwrite, SaveJournal* journal) {
+  return write_document(Document(document), target, no_overwrite, journal);
 }
 
 std::expected<Document, std::string> write_document(Document&& document, const std::string& target,
-                                                    bool no_overwrite) {
+                                                    bool no_overwrite, SaveJournal* journal) {
   if (!has_markdown_extension(target)) return failure(extension_message);
   const bool parallel = document.markdown.size() >= parallel_from;
+  const std::string target_identity = identity_of(target);
+  const bool own_file = is_own_file(document, target_identity);
+
+  // Recorded each time the new bytes are about to get a hidden name, before
+  // the file system has it: at the commit, or at once where unnamed files are
+  // not supported.
+  std::optional<SaveRecord> record;
+  if (journal && !document.id.empty())
+    record = SaveRecord{document.id, target_identity,
+                        own_file ? document.disk_revision : std::nullopt, std::nullopt, std::nullopt};
+  platform::HiddenNameNotice notice;
+  if (record)
+    notice = [&record, journal](const std::string& hidden) {
+      record->temporary = platform::absolute_path(hidden);
+      journal->record(*record);
+    };
 
   // A large document's file on disk is checked while the new bytes go to the
   // temporary file, a small one's before anything is written; nothing reaches
   // the target unless the check passed.
-  using Check = decltype(check_unchanged_on_disk(document, target));
+  using Check = decltype(check_unchanged_on_disk(document, target, own_file));
   std::future<Check> unchanged;
   if (parallel)
-    unchanged = run_beside(true, [&] { return check_unchanged_on_disk(document, target); });
-  else if (auto check = check_unchanged_on_disk(document, target); !check)
+    unchanged = run_beside(true, [&] { return check_unchanged_on_disk(document, target, own_file); });
+  else if (auto check = check_unchanged_on_disk(document, target, own_file); !check)
     return std::unexpected(std::move(check.error()));
 
   std::string converted;
@@ -173,15 +196,25 @@ std::expected<Document, std::string> write_document(Document&& document, const s
     hash.update(body);
     return hash.hex();
   });
-  auto staged = stage(target, mark, body);
+  auto staged = stage(target, mark, body, std::move(notice));
 
   if (unchanged.valid())
     if (auto check = unchanged.get(); !check) return std::unexpected(std::move(check.error()));
   if (!staged) return std::unexpected(std::move(staged.error()));
-  if (auto committed = staged->commit(target, !no_overwrite); !committed)
+  std::string revision = hashed.get();
+  if (record) {
+    record->written = revision;
+    // Already named: the record learns the bytes before the rename.
+    if (record->temporary) journal->record(*record);
+  }
+  if (auto committed = staged->commit(target, !no_overwrite); !committed) {
+    if (record && record->temporary) {
+      { platform::TempFile dropped = std::move(*staged); }  // its hidden name goes first
+      journal->forget(record->document);
+    }
     return std::unexpected(no_overwrite ? create_document_error(committed.error())
                                         : replace_document_error(committed.error()));
-  std::string revision = hashed.get();
+  }
 
   // The file is saved whatever follows: a target that no longer resolves
   // (removed or renamed at once by someone else) is reported by its absolute

@@ -9,6 +9,8 @@
 
 namespace quorvane {
 
+class SaveJournal;
+
 // Both run on the caller's thread and block it for the file work; neither
 // takes a lock.
 
@@ -20,12 +22,13 @@ std::expected<Document, std::string> read_document(const std::string& path);
 // temporary file in the target's folder, refusing non-Markdown names and a
 // file of its own that changed on disk since `disk_revision`. With
 // `no_overwrite` an existing target is never replaced. Answers the document
-// as it now stands on disk.
+// as it now stands on disk. A journal, when given, hears what the save is
+// about to do before the file system does it.
 std::expected<Document, std::string> write_document(const Document& document, const std::string& target,
-                                                    bool no_overwrite);
+                                                    bool no_overwrite, SaveJournal* journal = nullptr);
 // The same, reusing the document's buffers for the answer.
 std::expected<Document, std::string> write_document(Document&& document, const std::string& target,
-                                                    bool no_overwrite);
+                                                    bool no_overwrite, SaveJournal* journal = nullptr);
 
 // Lowercase hexadecimal SHA-256 of a file's raw bytes.
 std::string disk_revision(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/records_json.hpp"
+#include "storage/save_journal.hpp"
 #include "storage/store.hpp"
 
 namespace quorvane {
@@ -34,12 +35,14 @@ std::string session_json(const Session& session) {
 std::expected<void, std::string> save_window_sessions(Store& store,
                                                       const std::vector<std::pair<std::string, Session>>& upserts,
                                                       const std::vector<std::string>& deletes,
-                                                      const std::optional<Session>& legacy) {
+                                                      const std::optional<Session>& legacy, bool from_page) {
   return store.with([&](StoreConnection& db) -> std::expected<void, std::string> {
     auto transaction = StoreTransaction::begin(db);
     if (!transaction) return std::unexpected(std::move(transaction.error()));
-    for (const auto& [label, session] : upserts)
+    for (const auto& [label, session] : upserts) {
       if (auto r = db.execute(kUpsertWindow, {label, session_json(session)}); !r) return r;
+      if (auto r = note_stored_session(db, session, from_page); !r) return r;
+    }
     for (const auto& label : deletes)
       if (auto r = db.execute(kDeleteWindow, {label}); !r) return r;
     if (legacy)

@@ -24,6 +24,12 @@ constexpr std::string_view kSchemaBatch =
     "          PRAGMA user_version=1;";
 static_assert(kSchemaBatch.size() == 487);
 
+// Our own bookkeeping beside the four tables: what saves wrote that the stored
+// session may not know yet (storage/save_journal.cpp).
+constexpr std::string_view kSaveJournalTable =
+    "CREATE TABLE IF NOT EXISTS save_journal (document TEXT PRIMARY KEY, path TEXT NOT NULL, replaced TEXT, "
+    "written TEXT, temporary TEXT, seen INTEGER NOT NULL DEFAULT 0)";
+
 struct Finalizer {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -58,10 +64,11 @@ std::expected<Statement, std::string> prepare(sqlite3* db, std::string_view sql,
   return stmt;
 }
 
-std::string column_text(sqlite3_stmt* stmt) {
-  const auto* text = sqlite3_column_text(stmt, 0);
+std::string column_text(sqlite3_stmt* stmt, int column = 0) {
+  const auto* text = sqlite3_column_text(stmt, column);
   if (!text) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 // Steps to completion, handing each row to on_row.
@@ -103,6 +110,20 @@ std::expected<std::vector<std::string>, std::string> StoreConnection::query_text
   if (!stmt) return std::unexpected(std::move(stmt.error()));
   std::vector<std::string> rows;
   auto done = step_all(db_.get(), stmt->get(), [&](sqlite3_stmt* s) { rows.push_back(column_text(s)); });
+  if (!done) return std::unexpected(std::move(done.error()));
+  return rows;
+}
+
+std::expected<std::vector<std::vector<std::string>>, std::string> StoreConnection::query_rows(std::string_view sql,
+                                                                                              int columns,
+                                                                                              StoreParams params) {
+  auto stmt = prepare(db_.get(), sql, params);
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  std::vector<std::vector<std::string>> rows;
+  auto done = step_all(db_.get(), stmt->get(), [&](sqlite3_stmt* s) {
+    auto& row = rows.emplace_back();
+    for (int column = 0; column < columns; ++column) row.push_back(column_text(s, column));
+  });
   if (!done) return std::unexpected(std::move(done.error()));
   return rows;
 }
@@ -160,6 +181,7 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(const std::filesys
 
   StoreConnection connection(std::move(db));
   if (auto r = connection.execute_batch(kSchemaBatch); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = connection.execute(kSaveJournalTable); !r) return std::unexpected(std::move(r.error()));
   return std::make_shared<Store>(std::move(connection));
 }
 

@@ -39,6 +39,9 @@ class StoreConnection {
   std::expected<std::optional<std::string>, std::string> query_text(std::string_view sql, StoreParams params = {});
   // The first column of every answered row, in SQLite's order.
   std::expected<std::vector<std::string>, std::string> query_texts(std::string_view sql, StoreParams params = {});
+  // The first `columns` columns of every answered row as text (NULL as ""), in SQLite's order.
+  std::expected<std::vector<std::vector<std::string>>, std::string> query_rows(std::string_view sql, int columns,
+                                                                               StoreParams params = {});
   // Statement by statement, each stepped once; the first failure stops the batch.
   std::expected<void, std::string> execute_batch(std::string_view sql);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/recovery.hpp"
+#include "storage/save_journal.hpp"
 #include "windows/window_layout.hpp"
 
 namespace quorvane {
@@ -18,6 +19,7 @@ std::expected<void, std::string> gather_main_recovery(HubState& state, WindowEnt
     auto merged = consolidate_window_recovery(store);
     if (!merged) return std::unexpected(std::move(merged.error()));
     if (*merged) {
+      apply_unheard_saves(store, **merged);
       main.snapshot = std::move(**merged);
       state.main_recovery = MainRecovery::read;
       return {};
@@ -27,6 +29,7 @@ std::expected<void, std::string> gather_main_recovery(HubState& state, WindowEnt
   if (state.main_recovery == MainRecovery::legacy_pending) {
     auto legacy = load_legacy_recovery(store);
     if (!legacy) return std::unexpected(std::move(legacy.error()));
+    if (*legacy) apply_unheard_saves(store, **legacy);
     main.snapshot = std::move(*legacy);
     state.main_recovery = MainRecovery::read;
   }
@@ -63,7 +66,7 @@ std::expected<void, std::string> checkpoint_session(const platform::Shell& shell
     if (state.windows.size() == 1) legacy = stored;
     std::vector<std::pair<std::string, Session>> rows;
     rows.emplace_back(std::string(caller), stored);
-    if (auto saved = save_window_sessions(store, rows, {}, legacy); !saved) return saved;
+    if (auto saved = save_window_sessions(store, rows, {}, legacy, true); !saved) return saved;
     (*entry)->snapshot = std::move(stored);
     return {};
   });

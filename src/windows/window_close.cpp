@@ -40,7 +40,7 @@ std::expected<CloseTicket, std::string> begin_window_close(const platform::Shell
     WindowEntry& entry = state.windows.find(caller)->second;
     Session stored = capture_window_layout(shell, caller, entry.snapshot, std::move(session));
     std::vector<std::pair<std::string, Session>> rows{{std::string(caller), stored}};
-    if (auto saved = save_window_sessions(store, rows, {}, std::nullopt); !saved)
+    if (auto saved = save_window_sessions(store, rows, {}, std::nullopt, true); !saved)
       return std::unexpected(std::move(saved.error()));
     const bool needs_prompt = state.windows.size() >= 2 && session_has_modified_documents(stored.documents);
     entry.snapshot = std::move(stored);

@@ -8,6 +8,7 @@
 #include "storage/document_file.hpp"
 #include "storage/recent_files.hpp"
 #include "storage/recovery.hpp"
+#include "storage/save_journal.hpp"
 
 namespace quorvane {
 namespace {
@@ -24,13 +25,14 @@ bool name_taken(const std::filesystem::path& path) {
 
 // The first candidate that nobody holds, written without overwriting. A write
 // that fails because another writer took the name meanwhile moves on.
-std::expected<Document, std::string> save_as_new_file(const Document& document, const std::filesystem::path& folder) {
+std::expected<Document, std::string> save_as_new_file(const Document& document, const std::filesystem::path& folder,
+                                                      SaveJournal& journal) {
   const std::string suggested = default_document_file_name(document.name);
   std::expected<Document, std::string> pending = std::unexpected(std::string(kNoUnusedNameText));
   for (unsigned number = 0; number < kCandidates; ++number) {
     const std::filesystem::path target = folder / window_save_candidate(suggested, number);
     if (name_taken(target)) continue;
-    pending = write_document(document, target.string(), true);
+    pending = write_document(document, target.string(), true, &journal);
     if (pending || !name_taken(target)) return pending;
   }
   return pending;
@@ -58,16 +60,17 @@ std::expected<WindowSaveResult, std::string> save_window_documents(Hub& hub, Sto
   if (!copied) return std::unexpected(std::move(copied.error()));
 
   WindowSaveResult result{.session = std::move(*copied), .error = std::nullopt};
+  StoreSaveJournal journal(store);
   for (Document& document : result.session.documents) {
     if (!is_modified(document)) continue;
     std::expected<Document, std::string> saved;
     if (document.path) {
-      saved = write_document(document, *document.path, false);
+      saved = write_document(document, *document.path, false, &journal);
     } else if (auto folder = documents_folder ? documents_folder() : std::unexpected(std::string("unknown path"));
                !folder) {
       saved = std::unexpected(std::move(folder.error()));
     } else {
-      saved = save_as_new_file(document, *folder);
+      saved = save_as_new_file(document, *folder, journal);
     }
     if (!saved) {
       result.error = document.name + ": " + saved.error();

@@ -104,8 +104,9 @@ TEST_F(StartupTest, SetupWithoutArgumentsOpensTheStoreRegistersStateAndRaisesMai
   auto pending = t.app.state.get<PendingLaunchFiles>();
   ASSERT_TRUE(store && hub && preview && pending);
 
-  auto tables = store->with([](StoreConnection& db) { return db.query_texts("SELECT name FROM sqlite_master WHERE type='table'"); });
-  EXPECT_EQ(tables->size(), 4u);
+  auto tables = store->with(
+      [](StoreConnection& db) { return db.query_texts("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"); });
+  EXPECT_EQ(*tables, (Strings{"recent_files", "recovery", "save_journal", "settings", "window_recovery"}));
   (void)hub->with([](HubState& h) {
     ASSERT_EQ(h.windows.size(), 1u);
     const auto& main = h.windows.at("main");

@@ -295,10 +295,11 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     const refusal = `document.querySelector('.document-message')?.textContent.includes('changed outside')`;
     await session.waitFor(`!document.title.startsWith('● ') || ${state.diskAhead ? refusal : 'false'}`, 60000);
     if (state.diskAhead && (await session.execute(`return document.title.startsWith('● ') && !!(${refusal});`))) {
-      // The killed save had renamed its file before the page heard of it, so the page
-      // still knows the older revision and refuses to overwrite what looks like another
-      // program's change. The older bytes go back and the save is made again.
+      // The killed save had renamed its file before the page heard of it, and the next
+      // start took our own bytes for another program's change. The older bytes go back
+      // and the save is made again, so that the rounds after it still count.
       figures.refusedAfterKilledSave++;
+      faults.push('a save after a killed save was refused as an outside change, though the file held our own bytes');
       writeFileSync(file, state.beforeKilledSave);
       await save(session);
       await session.waitFor(`!document.title.startsWith('● ')`, 60000);

@@ -45,7 +45,7 @@ TEST_F(StoreTest, FreshStoreHasTheSchemaInWalWithFullSyncAndUserVersion1) {
   ASSERT_TRUE(store);
   with(*store, [](StoreConnection& db) {
     auto tables = db.query_texts("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
-    EXPECT_EQ(tables.value(), (std::vector<std::string>{"recent_files", "recovery", "settings", "window_recovery"}));
+    EXPECT_EQ(tables.value(), (std::vector<std::string>{"recent_files", "recovery", "save_journal", "settings", "window_recovery"}));
     EXPECT_EQ(db.query_text("PRAGMA journal_mode").value(), "wal");
     EXPECT_EQ(db.query_text("PRAGMA synchronous").value(), "2");  // FULL
     EXPECT_EQ(db.query_text("PRAGMA user_version").value(), "1");
