@@ -115,7 +115,7 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
     timeline: [], // when each text was handed to the page
   };
   writeFileSync(file, state.saved);
-  const figures = { rounds: 0, torn: 0, leftovers: 0, restored: { all: 0, partial: 0 }, lost: 0, foreign: 0, typedOtherwise: 0, refusedAfterKilledSave: 0, lostAfterPause: 0, lostAfterLongestWait: 0, modes: {}, endedByClose: 0 };
+  const figures = { rounds: 0, torn: 0, leftovers: 0, restored: { all: 0, partial: 0 }, lost: 0, foreign: 0, typedOtherwise: 0, savedAfterKilledSave: 0, refusedAfterKilledSave: 0, hiddenCopyAfterKill: 0, lostAfterPause: 0, lostAfterLongestWait: 0, modes: {}, endedByClose: 0 };
   const faults = [];
   let store = null;
 
@@ -162,6 +162,8 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
       state.killedAt ??= performance.now();
       await session.close();
       await poll(() => !pids.some(alive), 30000, 50);
+      // What the kill itself left; the next start must remove it before the check.
+      if (!last && readdirSync(folder).some((name) => name !== FILE_NAME)) figures.hiddenCopyAfterKill++;
     }
     figures.rounds = round + 1;
   }
@@ -292,6 +294,7 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     // A save that finishes: the title loses its mark once the file is written.
     await session.waitFor(`document.title.startsWith('● ')`);
     await save(session);
+    if (state.diskAhead) figures.savedAfterKilledSave++;
     const refusal = `document.querySelector('.document-message')?.textContent.includes('changed outside')`;
     await session.waitFor(`!document.title.startsWith('● ') || ${state.diskAhead ? refusal : 'false'}`, 60000);
     if (state.diskAhead && (await session.execute(`return document.title.startsWith('● ') && !!(${refusal});`))) {
