@@ -336,11 +336,16 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
     case 'during-save': {
       await session.waitFor(`document.title.startsWith('● ')`);
       state.inFlight = fileFor(state.typed.trimEnd());
-      if (random.next() < 0.5) {
-        state.variant = 'at the first change in the folder';
-        // At the first sign of the save in the folder.
+      const variant = random.int(0, 2);
+      if (variant < 2) {
+        // At the first sign of the save in the folder, or once the new bytes have a
+        // name there (a hidden one, or the file's own after the rename), most often
+        // before the page has heard the answer.
+        const named = variant === 1;
+        state.variant = named ? 'when the new bytes have a name in the folder' : 'at the first change in the folder';
         const seen = new Promise((resolve) => {
-          const watcher = watch(folder, () => {
+          const watcher = watch(folder, (event, name) => {
+            if (named && !(name === FILE_NAME || name?.startsWith('.quorvane-'))) return;
             killNow(state, pids);
             watcher.close();
             resolve();
