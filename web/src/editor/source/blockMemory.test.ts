@@ -168,6 +168,24 @@ describe("block memory", () => {
     expect(tools.serializeWhole(tools.parse(written))).toBe(tools.serializeWhole(edited));
   });
 
+  // A block that was not read (typed into the empty paragraph at the end, inserted or
+  // pasted) next to definitions: its neighbours are not written with their gap, which held
+  // them, and every reference to them would read back as plain text.
+  it.each([
+    ["typed after a closing list", "- see [x][]\n\n[x]: https://e.com/\n", (doc: Node) => doc.content.size],
+    ["inserted after the last paragraph", "One [x][].\n\n[x]: https://e.com/\n", (doc: Node) => doc.content.size],
+    ["inserted between a paragraph and the definitions", "One [x][].\n\n[x]: https://e.com/\n\nTwo.\n", (doc: Node) => doc.child(0).nodeSize],
+    ["inserted before definitions that open the file", "[x]: https://e.com/\n\nOne [x][].\n", () => 0],
+  ])("a new block %s keeps the definitions", (_name, text, at) => {
+    const doc = tools.parse(text);
+    const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });
+    const fresh = doc.type.schema.nodes.paragraph!.create(null, doc.type.schema.text("Fresh"));
+    const written = tools.memory.serialize(state.apply(state.tr.insert(at(doc), fresh)).doc, tools.write);
+    expect(written).toContain("[x]: https://e.com/");
+    expect(written).toContain("Fresh");
+    expect(tools.serializeWhole(tools.parse(written))).toContain("](https://e.com/)");
+  });
+
   it("a list that comes to stand next to a list with its marker takes another", () => {
     const doc = tools.parse("- one\n\nBetween\n\n- two\n");
     const state = EditorState.create({ doc, plugins: fixture.session.view.state.plugins });

@@ -177,9 +177,13 @@ export class BlockMemory {
       writes.set(piece, text);
       return text;
     };
+    // The last block before the current piece that was read, if any.
+    let lastRead: SourceBlock | undefined;
     pieces.forEach((piece, index) => {
       const previous = pieces[index - 1];
       let gap = previous ? this.between(previous, piece) : this.leading(piece);
+      gap += this.hiddenAround(pieces, index, lastRead);
+      lastRead = this.originOf(piece.nodes.at(-1)!) ?? lastRead;
       const list = singleList(piece);
       let written = piece.kept;
       // Two lists with one marker would read back as one list.
@@ -320,6 +324,29 @@ export class BlockMemory {
     if (!origin) return "";
     if (origin.index === 0) return origin.source.gaps[0]!;
     const hidden = hiddenText(origin.source, 0, origin.index + 1);
+    return hidden ? hidden + BLANK_LINE : "";
+  }
+
+  /**
+   * The text between blocks that gave no block of its own (link reference definitions)
+   * and that no gap written so far holds: before a block that was not read it would be
+   * lost, as its neighbours are not written with the gap between them. It goes right
+   * before the first such block: from after the last block read up to the next one read.
+   */
+  private hiddenAround(pieces: Piece[], index: number, lastRead: SourceBlock | undefined): string {
+    if (this.originOf(pieces[index]!.nodes[0]!)) return "";
+    const previous = pieces[index - 1];
+    // Only where the run of blocks not read begins.
+    if (previous && !this.originOf(previous.nodes.at(-1)!)) return "";
+    const next = pieces
+      .slice(index + 1)
+      .map((piece) => this.originOf(piece.nodes[0]!))
+      .find((origin) => origin !== undefined);
+    const source = lastRead?.source ?? next?.source;
+    if (source === undefined) return "";
+    const from = lastRead?.source === source ? lastRead.index + 1 : 0;
+    const to = next?.source === source ? next.index + 1 : source.gaps.length;
+    const hidden = hiddenText(source, from, to);
     return hidden ? hidden + BLANK_LINE : "";
   }
 
