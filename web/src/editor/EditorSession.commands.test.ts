@@ -95,7 +95,7 @@ describe("block commands", () => {
       "bullet list in a numbered list switches it",
       "3. a‸\n4. b\n",
       (f) => f.session.run("list"),
-      "* a\n* b\n",
+      "- a\n- b\n",
     ],
     [
       "numbered list in a numbered list removes it",
@@ -107,7 +107,7 @@ describe("block commands", () => {
       "bullet list wraps a paragraph",
       "pa‸ra\n",
       (f) => f.session.run("list"),
-      "* para\n",
+      "- para\n",
     ],
     [
       "clear formatting removes marks and links",

@@ -30,6 +30,9 @@ export function useMarkdownSyntax(editor: Editor): void {
       (ctx.get(remarkCtx).data("toMarkdownExtensions") ?? []) as WriterExtension[];
     ctx.update(remarkStringifyOptionsCtx, (previous) => ({
       ...previous,
+      // New lists are written the way most Markdown spells them by hand. Rules stay "***":
+      // "---" opening a file could read as the start of front matter.
+      bullet: "-" as const,
       handlers: {
         ...previous.handlers,
         ...serializerMends,
