@@ -123,6 +123,23 @@ describe("the line-number gutter", () => {
     expect([zoomed.misplaced, consecutive(zoomed.numbers), zoomed.covers]).toEqual([[], true, true]);
     await page.close();
   });
+
+  it("draws one number where several lines share a screen line", async () => {
+    const page = await openTools("one\ntwo\nthree\n\n| a | b |\n| - | - |\n| c | d |\n\nlast\n");
+    await expect.poll(() => page.locator(".line-number-gutter > span").count()).toBeGreaterThan(0);
+    const drawn = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>(".line-number-gutter > span")].map((span) => ({
+        number: Number(span.textContent),
+        top: Math.round(span.getBoundingClientRect().top),
+      })),
+    );
+    const tops = drawn.map((line) => line.top);
+    expect(new Set(tops).size).toBe(tops.length);
+    // The soft-broken paragraph (1–3) and each table row (4–5, 6–7) keep their first
+    // line's number.
+    expect(drawn.map((line) => line.number)).toEqual([1, 4, 6, 8]);
+    await page.close();
+  });
 });
 
 // Text and positions through Ghostscript; poppler's pdftotext is not on every machine.

@@ -84,8 +84,13 @@ export function installLineNumberGutter(
     const first = Math.max(0, linesAbove(area.top) - 1);
     const end = Math.min(lineCount, linesAbove(area.bottom) + 1);
     const spans: HTMLSpanElement[] = [];
+    let lastTop = Number.NEGATIVE_INFINITY;
     for (let index = first; index < end; index++) {
       const { top, bottom } = box(index);
+      // Lines drawn on one screen line (a soft line break shown as a space, the cells of
+      // a table row) keep the first number only: the others would be drawn over it.
+      if (Math.abs(top - lastTop) < 1) continue;
+      lastTop = top;
       const span = document.createElement("span");
       span.textContent = String(index + 1);
       span.style.top = `${top - origin}px`;
