@@ -24,6 +24,7 @@ import type { SearchOptions } from "../../editor/search/searchOptions";
 import { useGoToLine } from "../tools/useGoToLine";
 import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
+import { remeasureCodeBlocks } from "../../editor/nodeViews/codeBlockLayout";
 import { useSearchPane } from "../tools/useSearchPane";
 import { useSpelling, type Spelling } from "../../editor/spelling/useSpelling";
 import { TITLE_WORDS, tabTitleFromText } from "../../editor/tabTitleFromText";
@@ -170,6 +171,11 @@ export function DocumentEditor(props: DocumentEditorProps) {
   useEffect(() => {
     if (ready && active) session.focus();
   }, [ready, active, session]);
+
+  const { zoom, fontSize, fontFamily, fontStyle, wordWrap } = appearance;
+  useEffect(() => {
+    if (session !== null) remeasureCodeBlocks(session.view);
+  }, [session, zoom, fontSize, fontFamily, fontStyle, wordWrap]);
 
   const focus = () => session?.focus();
   // After a dialog: its modal state would refuse the focus while it is still open.

@@ -147,6 +147,29 @@ describe("the editor in Chromium", () => {
     await expect.poll(() => page.title()).toBe("a.md — Quorvane");
   });
 
+  it("keeps a code block's line numbers level with its lines after a zoom", async () => {
+    await open({ documents: [{ markdown: "Text\n\n```js\na\nb\nc\nd\n```\n" }] });
+    await page.waitForSelector(".cm-line");
+    // The top of each drawn line beside the top of the number drawn for it.
+    const offsets = () =>
+      page.evaluate(() => {
+        const tops = (selector: string) =>
+          [...document.querySelectorAll(selector)]
+            .filter((element) => element.textContent !== "")
+            .map((element) => Math.round(element.getBoundingClientRect().top));
+        const lines = tops(".cm-line");
+        const numbers = tops(".cm-lineNumbers .cm-gutterElement").slice(-lines.length);
+        return lines.map((top, i) => Math.abs(top - numbers[i]!));
+      });
+    await expect.poll(offsets).toEqual([0, 0, 0, 0]);
+    const lineTwo = () =>
+      page.evaluate(() => document.querySelectorAll(".cm-line")[1]!.getBoundingClientRect().top);
+    const before = await lineTwo();
+    await page.evaluate(() => window.__editorAppearance!({ zoom: 60 }));
+    await expect.poll(lineTwo).toBeLessThan(before - 5);
+    await expect.poll(offsets).toEqual([0, 0, 0, 0]);
+  });
+
   it("runs its own keys in the surface, and none while a dialog is open", async () => {
     await open({ documents: [{ markdown: "alpha beta\n" }] });
     await cursorAfter("alpha");

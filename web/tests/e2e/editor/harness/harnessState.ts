@@ -19,6 +19,8 @@ declare global {
     __editorRecord?: HarnessRecord;
     __editorMarkdown?: (index: number) => string;
     __editorActivate?: (index: number) => void;
+    /** Changes the appearance all editors share, as the settings would. */
+    __editorAppearance?: (patch: { zoom?: number }) => void;
     __editorPrepareSave?: (index: number) => Promise<void>;
   }
 }

@@ -52,6 +52,8 @@ function Harness() {
       docs.map((doc) => (doc.id === id ? change(doc) : doc)),
     );
   window.__editorActivate = setActiveIndex;
+  window.__editorAppearance = (patch) =>
+    setAppearance((current) => normalizeAppearance({ ...current, ...patch }));
   const edits = useRef(0);
   return (
     <div className="quorvane-app">
