@@ -36,6 +36,11 @@ import {
   codeBlockSearchView,
 } from "./nodeViews/codeBlockSearch";
 import { listItemView } from "./nodeViews/listItemView";
+import {
+  LIVE_BLOCKS_FROM,
+  liveBlockViews,
+  liveBlocksPlugin,
+} from "./nodeViews/liveBlocks";
 import { tableView } from "./nodeViews/tableView";
 import { pasteRules } from "./paste/pasteRules";
 import { headingIdsPlugin, headingView } from "./plugins/headingIds";
@@ -75,6 +80,8 @@ export interface EditorSessionOptions extends SessionHooks {
   richClipboard?: (expected: string) => Promise<RichClipboardContent | null>;
   /** True once the component that asked for the editor has gone. */
   abandoned: () => boolean;
+  /** Markdown from this length on draws only the blocks near the viewport in full. */
+  liveBlocksFrom?: number;
 }
 
 const FEATURES = {
@@ -170,6 +177,9 @@ function configure(
   const added: Plugin[] = [source.tracker(), touchSelection()];
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
+  // A large document draws only the blocks near the viewport in full.
+  const liveOnly = options.markdown.length >= (options.liveBlocksFrom ?? LIVE_BLOCKS_FROM);
+  if (liveOnly) added.push(liveBlocksPlugin());
   added.push(
     headingIdsPlugin(() => crepe.editor.ctx.get(headingIdGenerator.key)),
     linkBookmark(),
@@ -179,6 +189,7 @@ function configure(
   crepe.editor.use(added.map((plugin) => $prose(() => plugin)));
   // After the package's features, so that these views take the blocks' place.
   crepe.editor.use(listItemView).use(codeBlockSearchView).use(tableView).use(headingView);
+  if (liveOnly) crepe.editor.use(liveBlockViews);
 }
 
 /**

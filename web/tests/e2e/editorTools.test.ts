@@ -319,3 +319,109 @@ describe("the editor's tools on the page", () => {
     expect(await gutter.count()).toBeLessThan(LAST_LINE);
   });
 });
+
+describe("a large document, drawn in full only near the view", () => {
+  // Past the length from which far blocks are drawn as their text only; the tables are
+  // drawn taller in full than as text, so the blocks around the view change height.
+  const section = (n: number) => [
+    ...Array.from({ length: 15 }, (_, i) => `Paragraph ${n}.${i} with *some* words that make the document long.`),
+    `| Table ${n} | b |\n| - | - |\n| one | two |\n| three | four |`,
+  ];
+  const LARGE = [
+    "# Start",
+    ...Array.from({ length: 100 }, (_, n) => section(n)).flat(),
+    "## Far away",
+    "A far needle here.",
+    "Last line",
+  ].join("\n\n");
+
+  // For each top-level block in the workspace's view: its text's start, and whether it
+  // is drawn in full.
+  const blocksInView = (page: Page) =>
+    page.evaluate(() => {
+      const area = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
+      return [...document.querySelectorAll(".ProseMirror > *")]
+        .filter((block) => {
+          const box = block.getBoundingClientRect();
+          return box.bottom > area.top && box.top < area.bottom && box.height > 0;
+        })
+        .map((block) => [
+          (block.textContent ?? "").slice(0, 16),
+          !block.classList.contains("block-placeholder"),
+        ]);
+    });
+  const allFull = async (page: Page) => (await blocksInView(page)).every(([, full]) => full);
+
+  it("draws the blocks in view in full after Ctrl+End, a search step and an outline jump, numbered beside them", async () => {
+    const { page } = session;
+    await openDocument(page, { lineNumbers: true }, LARGE);
+    expect(await page.locator(".ProseMirror > .block-placeholder").count()).toBeGreaterThan(1000);
+
+    await editor(page).click();
+    await page.keyboard.press("Control+End");
+    await expect.poll(() => statusLine(page)).toMatch(/^Ln [\d,]+, Col 10$/);
+    const last = Number((await statusLine(page))!.match(/[\d,]+/)![0].replaceAll(",", ""));
+    await expect.poll(() => allFull(page)).toBe(true);
+    expect((await blocksInView(page)).map(([text]) => text)).toContain("Last line");
+    const gutter = page.locator(".line-number-gutter > span");
+    await expect.poll(() => gutter.last().textContent()).toBe(String(last));
+    const [number, line] = await Promise.all([
+      gutter.last().boundingBox(),
+      editor(page).getByText("Last line").boundingBox(),
+    ]);
+    expect(Math.abs(number!.y - line!.y)).toBeLessThan(12);
+
+    const outline = page.getByRole("complementary", { name: "Table of Content" });
+    await outline.locator(".outline-heading").first().click();
+    await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
+    await expect.poll(async () => (await blocksInView(page))[0]?.[0]).toBe("Start");
+    expect(await allFull(page)).toBe(true);
+
+    await page.keyboard.press("Control+f");
+    const pane = page.getByRole("search", { name: "Find and replace" });
+    await pane.getByRole("textbox", { name: "Find text" }).fill("needle");
+    await page.keyboard.press("F3");
+    await expect.poll(() => pane.getByRole("status").textContent()).toBe("Match 1 of 1");
+    const match = page.locator(".ProseMirror .search-match");
+    await expect.poll(() => match.count()).toBe(1);
+    // The match is scrolled into the workspace's view.
+    const inView = async () => {
+      const [box, area] = await Promise.all([
+        match.boundingBox(),
+        page.locator(".quorvane-workspace").boundingBox(),
+      ]);
+      return box!.y > area!.y && box!.y + box!.height < area!.y + area!.height;
+    };
+    await expect.poll(inView).toBe(true);
+  });
+
+  it("keeps the first block in view in its place while the blocks around it are drawn anew", async () => {
+    const { page } = session;
+    await openDocument(page, {}, LARGE);
+    // Without the browser's own scroll anchoring, as in the desktop program's web view.
+    const first = await page.evaluate(() => {
+      const workspace = document.querySelector<HTMLElement>(".quorvane-workspace")!;
+      workspace.style.overflowAnchor = "none";
+      workspace.scrollTop = workspace.scrollHeight / 2;
+      const top = workspace.getBoundingClientRect().top;
+      const block = [...document.querySelectorAll(".ProseMirror > *")].find(
+        (element) => element.getBoundingClientRect().top >= top,
+      )!;
+      return {
+        text: block.textContent,
+        top: block.getBoundingClientRect().top - top,
+        placeholder: block.classList.contains("block-placeholder"),
+      };
+    });
+    expect(first.placeholder).toBe(true);
+    await expect.poll(() => allFull(page)).toBe(true);
+    const now = await page.evaluate((text) => {
+      const top = document.querySelector(".quorvane-workspace")!.getBoundingClientRect().top;
+      const block = [...document.querySelectorAll(".ProseMirror > *")].find(
+        (element) => element.textContent === text,
+      )!;
+      return block.getBoundingClientRect().top - top;
+    }, first.text);
+    expect(Math.abs(now - first.top)).toBeLessThan(2);
+  });
+});

@@ -1,0 +1,446 @@
+// Large documents: the browser's first layout costs by the element, so only the
+// top-level blocks near the viewport (and those the selection touches) are drawn in
+// full; every other top-level block is one element holding its plain text, about as
+// tall as the real block. The live blocks carry a node decoration; a block whose
+// decoration comes or goes is drawn again, since its view refuses the update.
+// Scrolling moves the live zone; the first block in view keeps its place on screen
+// while the blocks around it change height.
+
+import {
+  EditorStateReady,
+  editorViewTimerCtx,
+  nodeViewCtx,
+  schemaCtx,
+} from "@milkdown/kit/core";
+import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import {
+  DOMSerializer,
+  type Node,
+  type NodeType,
+  type Schema,
+} from "@milkdown/kit/prose/model";
+import {
+  Plugin,
+  PluginKey,
+  Selection,
+  TextSelection,
+  type EditorState,
+  type Transaction,
+} from "@milkdown/kit/prose/state";
+import type { Mapping } from "@milkdown/kit/prose/transform";
+import {
+  Decoration,
+  DecorationSet,
+  type EditorView,
+  type NodeView,
+  type NodeViewConstructor,
+} from "@milkdown/kit/prose/view";
+
+/** Markdown from this length on opens with only the blocks near the viewport drawn. */
+export const LIVE_BLOCKS_FROM = 64 * 1024;
+
+// Characters of text drawn in full before the first measurement: a few screens.
+const FIRST_ZONE_CHARACTERS = 12_000;
+// Around the viewport, in viewport heights: blocks this near stay live; once the zone
+// no longer covers them, it is set again this far out twice over.
+const NEAR = 1;
+const FAR = 2;
+
+const LIVE_SPEC = { liveBlock: true } as const;
+
+interface Zone {
+  from: number;
+  to: number;
+}
+
+interface LiveState {
+  zone: Zone;
+  starts: readonly number[];
+  set: DecorationSet;
+}
+
+export const liveBlocksKey = new PluginKey<LiveState>("quorvane-live-blocks");
+
+function isLive(decorations: readonly Decoration[]): boolean {
+  return decorations.some(
+    (decoration) => (decoration.spec as { liveBlock?: boolean }).liveBlock === true,
+  );
+}
+
+function addBlocks(doc: Node, from: number, to: number, starts: Set<number>): void {
+  const size = doc.content.size;
+  doc.nodesBetween(Math.max(0, from - 1), Math.min(size, to + 1), (_node, position) => {
+    starts.add(position);
+    return false;
+  });
+}
+
+/** The starts of the top-level blocks in the zone or touched by the selection. */
+export function liveStarts(doc: Node, zone: Zone, selection: Selection): number[] {
+  const starts = new Set<number>();
+  addBlocks(doc, zone.from, zone.to, starts);
+  addBlocks(doc, selection.from, selection.to, starts);
+  return [...starts].sort((a, b) => a - b);
+}
+
+function firstZone(doc: Node): Zone {
+  let characters = 0;
+  let to = 0;
+  doc.forEach((block, offset) => {
+    if (characters > FIRST_ZONE_CHARACTERS) return;
+    characters += block.textContent.length + 1;
+    to = offset + block.nodeSize;
+  });
+  return { from: 0, to };
+}
+
+function decorate(doc: Node, starts: readonly number[]): DecorationSet {
+  return DecorationSet.create(
+    doc,
+    starts.map((start) => {
+      const block = doc.nodeAt(start);
+      return Decoration.node(start, start + (block?.nodeSize ?? 0), {}, LIVE_SPEC);
+    }),
+  );
+}
+
+function sameStarts(a: readonly number[], b: readonly number[]): boolean {
+  return a.length === b.length && a.every((start, i) => start === b[i]);
+}
+
+function mapZone(zone: Zone, mapping: Mapping): Zone {
+  return { from: mapping.map(zone.from, -1), to: mapping.map(zone.to, 1) };
+}
+
+function nextState(tr: Transaction, previous: LiveState, state: EditorState): LiveState {
+  const asked = tr.getMeta(liveBlocksKey) as Zone | undefined;
+  if (asked === undefined && !tr.docChanged && !tr.selectionSet) return previous;
+  const zone = asked ?? (tr.docChanged ? mapZone(previous.zone, tr.mapping) : previous.zone);
+  const starts = liveStarts(state.doc, zone, state.selection);
+  if (!tr.docChanged) {
+    return sameStarts(starts, previous.starts)
+      ? { ...previous, zone }
+      : { zone, starts, set: decorate(state.doc, starts) };
+  }
+  const mapped = previous.set.map(tr.mapping, tr.doc);
+  const kept = mapped.find().map((decoration) => decoration.from);
+  return sameStarts(starts, kept)
+    ? { zone, starts, set: mapped }
+    : { zone, starts, set: decorate(state.doc, starts) };
+}
+
+// ---- The block views ----
+
+function placeholderElement(node: Node): HTMLElement {
+  const level = node.attrs["level"] as unknown;
+  const tag =
+    node.type.name === "heading" && typeof level === "number" && level >= 1 && level <= 6
+      ? `h${level}`
+      : node.type.name === "paragraph"
+        ? "p"
+        : node.type.name === "blockquote"
+          ? "blockquote"
+          : "div";
+  const element = document.createElement(tag);
+  element.className = `block-placeholder block-placeholder-${node.type.name}`;
+  return element;
+}
+
+function textOf(node: Node): string {
+  return node.textBetween(0, node.content.size, "\n", (leaf) =>
+    leaf.type.spec.leafText ? leaf.type.spec.leafText(leaf) : "",
+  );
+}
+
+// A table's row is one line, as tall as the row drawn in full mostly is.
+function placeholderText(node: Node): string {
+  if (node.type.spec.tableRole !== "table") return textOf(node);
+  const rows: string[] = [];
+  node.forEach((row) => {
+    const cells: string[] = [];
+    row.forEach((cell) => cells.push(textOf(cell).replaceAll("\n", " ")));
+    rows.push(cells.join("\t"));
+  });
+  return rows.join("\n");
+}
+
+/** A top-level block far from the viewport: its text only, opaque to the editor. */
+class Placeholder implements NodeView {
+  readonly dom: HTMLElement;
+  private node: Node;
+
+  constructor(node: Node) {
+    this.node = node;
+    this.dom = placeholderElement(node);
+    this.dom.textContent = placeholderText(node);
+  }
+
+  update(node: Node, decorations: readonly Decoration[]): boolean {
+    if (isLive(decorations) || !node.sameMarkup(this.node)) return false;
+    if (!node.eq(this.node)) this.dom.textContent = placeholderText(node);
+    this.node = node;
+    return true;
+  }
+
+  ignoreMutation(): boolean {
+    return true;
+  }
+}
+
+function defaultView(node: Node): NodeView {
+  const { dom, contentDOM } = DOMSerializer.renderSpec(
+    document,
+    node.type.spec.toDOM?.(node) ?? ["div", 0],
+  );
+  return contentDOM ? { dom, contentDOM } : { dom };
+}
+
+function isTopLevel(view: EditorView, getPos: () => number | undefined): boolean {
+  const position = getPos();
+  if (position === undefined) return false;
+  try {
+    return view.state.doc.resolve(position).depth === 0;
+  } catch {
+    return false;
+  }
+}
+
+// A live top-level block's view refuses the update that takes its decoration away;
+// otherwise it updates as the view it wraps (or the editor's default) would.
+function watchLiveness(made: NodeView, node: Node): NodeView {
+  let current = node;
+  const own = made.update?.bind(made);
+  made.update = (next, decorations, inner) => {
+    if (!isLive(decorations)) return false;
+    if (own) {
+      const updated = own(next, decorations, inner);
+      if (updated) current = next;
+      return updated;
+    }
+    if (!made.contentDOM && !next.isLeaf) return false;
+    if (!next.sameMarkup(current)) return false;
+    current = next;
+    return true;
+  };
+  return made;
+}
+
+function blockView(
+  original: () => NodeViewConstructor | undefined,
+): NodeViewConstructor {
+  return (node, view, getPos, decorations, inner) => {
+    const topLevel = isTopLevel(view, getPos);
+    if (topLevel && !isLive(decorations)) return new Placeholder(node);
+    const wrapped = original();
+    const made = wrapped
+      ? wrapped(node, view, getPos, decorations, inner)
+      : defaultView(node);
+    return topLevel ? watchLiveness(made, node) : made;
+  };
+}
+
+/** The node types a document may hold at its top level. */
+function topLevelTypes(schema: Schema): NodeType[] {
+  const match = schema.topNodeType.contentMatch;
+  return Object.values(schema.nodes).filter(
+    (type) => !type.isInline && match.matchType(type) !== null,
+  );
+}
+
+// ---- Moving the zone with the viewport ----
+
+function scrollingParent(element: HTMLElement): HTMLElement {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    if (overflowY === "auto" || overflowY === "scroll") return parent;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+class ZoneTracker {
+  private starts: number[] = [];
+  private startsOf: Node | null = null;
+  private frame: number | null = null;
+  private readonly resizes: ResizeObserver;
+
+  constructor(private readonly view: EditorView) {
+    this.resizes = new ResizeObserver(this.schedule);
+    this.resizes.observe(view.dom);
+    document.addEventListener("scroll", this.scrolled, { capture: true, passive: true });
+    this.schedule();
+  }
+
+  private readonly schedule = () => {
+    this.frame ??= requestAnimationFrame(() => {
+      this.frame = null;
+      this.refresh();
+    });
+  };
+
+  // Before the frame, so that the gutter and the painter see the new blocks.
+  private readonly scrolled = (event: Event) => {
+    const target = event.target;
+    if (target === document || (target instanceof globalThis.Node && target.contains(this.view.dom)))
+      this.refresh();
+  };
+
+  private blockStarts(): number[] {
+    const { doc } = this.view.state;
+    if (this.startsOf !== doc) {
+      const starts: number[] = [];
+      doc.forEach((_block, offset) => starts.push(offset));
+      this.starts = starts;
+      this.startsOf = doc;
+    }
+    return this.starts;
+  }
+
+  private rect(start: number): DOMRect | null {
+    const dom = this.view.nodeDOM(start);
+    return dom instanceof Element ? dom.getBoundingClientRect() : null;
+  }
+
+  // The first index whose block satisfies `past` (which holds for a suffix).
+  private search(starts: number[], past: (box: DOMRect) => boolean): number {
+    let low = 0;
+    let high = starts.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      const box = this.rect(starts[middle] ?? 0);
+      if (box === null || past(box)) high = middle;
+      else low = middle + 1;
+    }
+    return low;
+  }
+
+  private range(starts: number[], top: number, bottom: number): Zone | null {
+    const first = this.search(starts, (box) => box.bottom > top);
+    const end = this.search(starts, (box) => box.top >= bottom);
+    const last = Math.max(first, end - 1);
+    const from = starts[first];
+    const lastStart = starts[last];
+    if (from === undefined || lastStart === undefined) return null;
+    const block = this.view.state.doc.nodeAt(lastStart);
+    return { from, to: lastStart + (block?.nodeSize ?? 0) };
+  }
+
+  // The block that stays put on screen: the cursor's when the cursor is in view, else
+  // the first block that starts in view (or the one across the top).
+  private anchor(starts: number[], top: number, bottom: number): number | undefined {
+    const { state } = this.view;
+    const head = state.selection.head;
+    try {
+      const caret = this.view.coordsAtPos(head);
+      if (caret.bottom > top && caret.top < bottom) {
+        const index = state.doc.resolve(head).index(0);
+        const start = starts[Math.min(index, starts.length - 1)];
+        if (start !== undefined) return start;
+      }
+    } catch {
+      // No box for the cursor: keep the first block in view instead.
+    }
+    const index = this.search(starts, (box) => box.top >= top);
+    return starts[Math.min(index, starts.length - 1)];
+  }
+
+  refresh(): void {
+    const { view } = this;
+    if (view.isDestroyed || view.composing || !view.dom.isConnected) return;
+    if (view.dom.getClientRects().length === 0) return;
+    const scroller = scrollingParent(view.dom);
+    const area = scroller.getBoundingClientRect();
+    const top = Math.max(0, area.top);
+    const bottom = Math.min(window.innerHeight, area.bottom);
+    const height = bottom - top;
+    if (height <= 0) return;
+    const starts = this.blockStarts();
+    const near = this.range(starts, top - NEAR * height, bottom + NEAR * height);
+    const state = liveBlocksKey.getState(view.state);
+    if (near === null || state === undefined) return;
+    if (state.zone.from <= near.from && state.zone.to >= near.to) return;
+    const far = this.range(starts, top - FAR * height, bottom + FAR * height) ?? near;
+    const anchor = this.anchor(starts, top, bottom);
+    const before = anchor === undefined ? null : this.rect(anchor);
+    view.dispatch(view.state.tr.setMeta(liveBlocksKey, far).setMeta("addToHistory", false));
+    const after = anchor === undefined ? null : this.rect(anchor);
+    if (before && after && Math.abs(after.top - before.top) >= 1)
+      scroller.scrollTop += after.top - before.top;
+  }
+
+  destroy(): void {
+    if (this.frame !== null) cancelAnimationFrame(this.frame);
+    this.resizes.disconnect();
+    document.removeEventListener("scroll", this.scrolled, { capture: true });
+  }
+}
+
+// Ctrl+Home and Ctrl+End (with Shift, extending): the browser's own movement stops at
+// the last block drawn in full.
+function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return false;
+  if (event.key !== "End" && event.key !== "Home") return false;
+  const { state } = view;
+  const edge =
+    event.key === "End" ? Selection.atEnd(state.doc) : Selection.atStart(state.doc);
+  const selection = event.shiftKey
+    ? TextSelection.between(state.selection.$anchor, edge.$head)
+    : edge;
+  view.dispatch(state.tr.setSelection(selection).scrollIntoView());
+  return true;
+}
+
+/** The plug-in that keeps the live zone and the selection's blocks drawn in full. */
+export function liveBlocksPlugin(): Plugin<LiveState> {
+  return new Plugin<LiveState>({
+    key: liveBlocksKey,
+    state: {
+      init: (_config, state) => {
+        const zone = firstZone(state.doc);
+        const starts = liveStarts(state.doc, zone, state.selection);
+        return { zone, starts, set: decorate(state.doc, starts) };
+      },
+      apply: (tr, previous, _old, state) => nextState(tr, previous, state),
+    },
+    props: {
+      decorations: (state) => liveBlocksKey.getState(state)?.set,
+      handleKeyDown: documentEdgeKey,
+    },
+    view: (view) => new ZoneTracker(view),
+  });
+}
+
+/** True when the editor draws only the blocks near the viewport. */
+export function drawsLiveBlocksOnly(state: EditorState): boolean {
+  return liveBlocksKey.getState(state) !== undefined;
+}
+
+/**
+ * Wraps the view of every node type that may stand at the top level, once every other
+ * view is registered and before the editor's view is made (which takes the last view
+ * given for a type).
+ */
+export const liveBlockViews: MilkdownPlugin = (ctx) => {
+  const ready = createTimer("QuorvaneLiveBlockViews");
+  ctx.record(ready);
+  ctx.update(editorViewTimerCtx, (timers) => [...timers, ready]);
+  return async () => {
+    await ctx.wait(EditorStateReady);
+    const wrappers = new Set<NodeViewConstructor>();
+    const added = topLevelTypes(ctx.get(schemaCtx)).map((type): [string, NodeViewConstructor] => {
+      // Looked up when a block is drawn: the last view given for the type before ours.
+      const original = () =>
+        ctx
+          .get(nodeViewCtx)
+          .findLast(([id, view]) => id === type.name && !wrappers.has(view))?.[1];
+      const wrapper = blockView(original);
+      wrappers.add(wrapper);
+      return [type.name, wrapper];
+    });
+    ctx.update(nodeViewCtx, (views) => [...views, ...added]);
+    ctx.done(ready);
+    return () => {
+      ctx.update(nodeViewCtx, (views) => views.filter(([, view]) => !wrappers.has(view)));
+      ctx.clearTimer(ready);
+    };
+  };
+};
