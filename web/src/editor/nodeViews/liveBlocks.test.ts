@@ -62,7 +62,7 @@ describe("a large document", () => {
       "block-placeholder block-placeholder-heading",
       "far-heading",
     ]);
-    expect(byText(root, "A far paragraph")?.innerHTML).toBe("A far paragraph with bold text and a needle.");
+    expect(byText(root, "A far paragraph")?.querySelector("strong")).toBeNull();
     expect(byText(root, "const far")?.querySelector(".cm-editor")).toBeNull();
     expect(byText(root, "cell")?.textContent).toBe("a\tb\ncell\tother");
     expect(byText(root, "first item")?.textContent).toBe("first item\nsecond item");

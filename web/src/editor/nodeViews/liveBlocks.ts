@@ -164,21 +164,75 @@ function placeholderText(node: Node): string {
   return rows.join("\n");
 }
 
-/** A top-level block far from the viewport: its text only, opaque to the editor. */
+// Characters on a line of the editor's text: from its width, at about half an em a
+// character; measured once per editor, while its first blocks are made.
+const charactersPerLine = new WeakMap<EditorView, number>();
+
+function lineLength(view: EditorView): number {
+  let length = charactersPerLine.get(view);
+  if (length === undefined) {
+    const size = Number.parseFloat(getComputedStyle(view.dom).fontSize) || 16;
+    length = Math.max(20, Math.floor(view.dom.clientWidth / (size * 0.5)) || 80);
+    charactersPerLine.set(view, length);
+  }
+  return length;
+}
+
+function screenLines(text: string, length: number): number {
+  let lines = 0;
+  for (const line of text.split("\n")) lines += Math.max(1, Math.ceil(line.length / length));
+  return lines;
+}
+
+// The block's height drawn in full, roughly, in ems of the placeholder's own font.
+function estimatedHeight(node: Node, text: string, length: number): number {
+  switch (node.type.name) {
+    case "heading":
+      return 1.25 * screenLines(text, Math.max(10, length / 2));
+    case "code_block":
+      return 1.35 * screenLines(text, Math.floor(length / 1.1)) + 0.6;
+    case "table":
+      return 2.1 * node.childCount;
+    case "bullet_list":
+    case "ordered_list":
+      return 1.5 * screenLines(text, length - 4) + 0.2 * node.childCount;
+    default:
+      return 1.5 * screenLines(text, length);
+  }
+}
+
+/**
+ * A top-level block far from the viewport: a box about as tall as the block, opaque to
+ * the editor. Its text is kept, undrawn, so that the page's text still holds it.
+ */
 class Placeholder implements NodeView {
   readonly dom: HTMLElement;
+  private readonly text: HTMLElement;
   private node: Node;
 
-  constructor(node: Node) {
+  constructor(
+    node: Node,
+    private readonly length: number,
+  ) {
     this.node = node;
     this.dom = placeholderElement(node);
-    this.dom.textContent = placeholderText(node);
+    this.text = document.createElement("span");
+    this.text.hidden = true;
+    this.dom.append(this.text);
+    this.draw();
+  }
+
+  private draw(): void {
+    const text = placeholderText(this.node);
+    this.text.textContent = text;
+    this.dom.style.height = `${estimatedHeight(this.node, text, this.length).toFixed(2)}em`;
   }
 
   update(node: Node, decorations: readonly Decoration[]): boolean {
     if (isLive(decorations) || !node.sameMarkup(this.node)) return false;
-    if (!node.eq(this.node)) this.dom.textContent = placeholderText(node);
+    const changed = !node.eq(this.node);
     this.node = node;
+    if (changed) this.draw();
     return true;
   }
 
@@ -230,7 +284,7 @@ function blockView(
 ): NodeViewConstructor {
   return (node, view, getPos, decorations, inner) => {
     const topLevel = isTopLevel(view, getPos);
-    if (topLevel && !isLive(decorations)) return new Placeholder(node);
+    if (topLevel && !isLive(decorations)) return new Placeholder(node, lineLength(view));
     const wrapped = original();
     const made = wrapped
       ? wrapped(node, view, getPos, decorations, inner)
