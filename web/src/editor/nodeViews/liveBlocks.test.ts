@@ -77,9 +77,18 @@ describe("a large document", () => {
     expect(byText(root, "Far heading")?.classList.contains("block-placeholder")).toBe(true);
 
     const { view } = fixture.session;
-    view.dispatch(view.state.tr.setSelection(new AllSelection(view.state.doc)));
-    expect(placeholders(root)).toEqual([]);
+    select(fixture, "Filler paragraph 180 ");
+    const cursor = view.state.selection.from;
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, cursor, view.state.doc.content.size - 1)));
+    const drawnFrom = blocks(root).indexOf(byText(root, "Filler paragraph 180 ")!);
+    expect(placeholders(root).filter((block) => blocks(root).indexOf(block) >= drawnFrom)).toEqual([]);
     expect(byText(root, "cell")?.querySelector("table")).not.toBeNull();
+
+    // Across most of the document only the ends are drawn in full.
+    view.dispatch(view.state.tr.setSelection(new AllSelection(view.state.doc)));
+    expect(byText(root, "Filler paragraph 0")?.classList.contains("block-placeholder")).toBe(false);
+    expect(byText(root, "Filler paragraph 180 ")?.classList.contains("block-placeholder")).toBe(true);
+    expect(byText(root, "The last paragraph.")?.classList.contains("block-placeholder")).toBe(false);
 
     select(fixture, "Filler paragraph 1 ");
     expect(byText(root, "A far paragraph")?.classList.contains("block-placeholder")).toBe(true);
@@ -123,7 +132,7 @@ describe("a large document", () => {
     expect(byText(fixture.root, "The last paragraph.")?.classList.contains("block-placeholder")).toBe(false);
     expect(key({ key: "Home", ctrlKey: true, shiftKey: true })).toBe(true);
     expect([view.state.selection.from, view.state.selection.to]).toEqual([1, view.state.doc.content.size - 1]);
-    expect(placeholders(fixture.root)).toEqual([]);
+    expect(byText(fixture.root, "Filler paragraph 0")?.classList.contains("block-placeholder")).toBe(false);
   });
 
   it("draws a far heading, a search match and its block in full before scrolling to them", async () => {

@@ -46,6 +46,9 @@ const FIRST_ZONE_CHARACTERS = 12_000;
 const NEAR = 1;
 const FAR = 2;
 
+// A selection across more top-level blocks than this draws only its ends in full.
+const SELECTION_BLOCKS = 200;
+
 const LIVE_SPEC = { liveBlock: true } as const;
 
 interface Zone {
@@ -75,11 +78,23 @@ function addBlocks(doc: Node, from: number, to: number, starts: Set<number>): vo
   });
 }
 
-/** The starts of the top-level blocks in the zone or touched by the selection. */
+/**
+ * The starts of the top-level blocks in the zone or touched by the selection. Of a
+ * selection across many blocks only its two ends are drawn in full: the browser's
+ * selection needs only those, and drawing a whole large document in full (select all)
+ * freezes the window for seconds.
+ */
 export function liveStarts(doc: Node, zone: Zone, selection: Selection): number[] {
   const starts = new Set<number>();
   addBlocks(doc, zone.from, zone.to, starts);
-  addBlocks(doc, selection.from, selection.to, starts);
+  const { from, to } = selection;
+  const between = doc.resolve(to).index(0) - doc.resolve(from).index(0);
+  if (between <= SELECTION_BLOCKS) {
+    addBlocks(doc, from, to, starts);
+  } else {
+    addBlocks(doc, from, from, starts);
+    addBlocks(doc, to, to, starts);
+  }
   return [...starts].sort((a, b) => a - b);
 }
 
@@ -123,7 +138,11 @@ function nextState(tr: Transaction, previous: LiveState, state: EditorState): Li
       : { zone, starts, set: decorate(state.doc, starts) };
   }
   const mapped = previous.set.map(tr.mapping, tr.doc);
-  const kept = mapped.find().map((decoration) => decoration.from);
+  // Kept only where each mapped decoration still covers exactly its block.
+  const kept = mapped
+    .find()
+    .filter((decoration) => decoration.from + (state.doc.nodeAt(decoration.from)?.nodeSize ?? -1) === decoration.to)
+    .map((decoration) => decoration.from);
   return sameStarts(starts, kept)
     ? { zone, starts, set: mapped }
     : { zone, starts, set: decorate(state.doc, starts) };
@@ -349,8 +368,13 @@ class ZoneTracker {
     return this.starts;
   }
 
-  private rect(start: number): DOMRect | null {
-    const dom = this.view.nodeDOM(start);
+  private rect(start: number, index?: number): DOMRect | null {
+    const { view } = this;
+    // The view's children are its blocks unless a widget stands among them.
+    const dom =
+      index !== undefined && view.dom.childElementCount === view.state.doc.childCount
+        ? view.dom.children[index]
+        : view.nodeDOM(start);
     return dom instanceof Element ? dom.getBoundingClientRect() : null;
   }
 
@@ -360,7 +384,7 @@ class ZoneTracker {
     let high = starts.length;
     while (low < high) {
       const middle = (low + high) >> 1;
-      const box = this.rect(starts[middle] ?? 0);
+      const box = this.rect(starts[middle] ?? 0, middle);
       if (box === null || past(box)) high = middle;
       else low = middle + 1;
     }
