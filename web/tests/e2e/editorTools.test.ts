@@ -365,11 +365,15 @@ describe("a large document, drawn in full only near the view", () => {
     expect((await blocksInView(page)).map(([text]) => text)).toContain("Last line");
     const gutter = page.locator(".line-number-gutter > span");
     await expect.poll(() => gutter.last().textContent()).toBe(String(last));
-    const [number, line] = await Promise.all([
-      gutter.last().boundingBox(),
-      editor(page).getByText("Last line").boundingBox(),
-    ]);
-    expect(Math.abs(number!.y - line!.y)).toBeLessThan(12);
+    // Level with the line; the gutter draws itself anew after changes, so read it again.
+    const level = async () => {
+      const [number, line] = await Promise.all([
+        gutter.last().boundingBox(),
+        editor(page).getByText("Last line").boundingBox(),
+      ]);
+      return number !== null && line !== null && Math.abs(number.y - line.y) < 12;
+    };
+    await expect.poll(level).toBe(true);
 
     const outline = page.getByRole("complementary", { name: "Table of Content" });
     await outline.locator(".outline-heading").first().click();
