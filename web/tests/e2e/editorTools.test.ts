@@ -352,7 +352,7 @@ describe("a large document, drawn in full only near the view", () => {
     });
   const allFull = async (page: Page) => (await blocksInView(page)).every(([, full]) => full);
 
-  it("draws the blocks in view in full after Ctrl+End, a search step and an outline jump, numbered beside them", async () => {
+  it("draws the blocks in view in full after Ctrl+End, an outline jump, Go to line and a search step, numbered beside them", async () => {
     const { page } = session;
     await openDocument(page, { lineNumbers: true }, LARGE);
     expect(await page.locator(".ProseMirror > .block-placeholder").count()).toBeGreaterThan(1000);
@@ -380,6 +380,22 @@ describe("a large document, drawn in full only near the view", () => {
     await expect.poll(() => statusLine(page)).toBe("Ln 1, Col 1");
     await expect.poll(async () => (await blocksInView(page))[0]?.[0]).toBe("Start");
     expect(await allFull(page)).toBe(true);
+
+    // Go to line: the cursor's line is scrolled into view and drawn in full.
+    await page.keyboard.press("Control+g");
+    const field = page.getByRole("dialog", { name: "Go to line" }).getByRole("spinbutton", { name: "Line number" });
+    await field.fill("800");
+    await field.press("Enter");
+    await expect.poll(() => statusLine(page)).toBe("Ln 800, Col 1");
+    const cursorInView = () =>
+      page.evaluate(() => {
+        const area = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
+        const node = getSelection()?.focusNode;
+        const box = (node instanceof Element ? node : node?.parentElement)?.getBoundingClientRect();
+        return box !== undefined && box.top >= area.top && box.bottom <= area.bottom;
+      });
+    await expect.poll(cursorInView).toBe(true);
+    await expect.poll(() => allFull(page)).toBe(true);
 
     await page.keyboard.press("Control+f");
     const pane = page.getByRole("search", { name: "Find and replace" });
