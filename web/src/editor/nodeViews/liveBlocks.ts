@@ -1,10 +1,11 @@
 // Large documents: the browser's first layout costs by the element, so only the
-// top-level blocks near the viewport (and those the selection touches) are drawn in
-// full; every other top-level block is one element holding its plain text, about as
-// tall as the real block. The live blocks carry a node decoration; a block whose
-// decoration comes or goes is drawn again, since its view refuses the update.
-// Scrolling moves the live zone; the first block in view keeps its place on screen
-// while the blocks around it change height.
+// top-level blocks near the viewport (and the ends of the selection) are drawn in full;
+// every other top-level block is an empty box of about the block's height, its text
+// kept undrawn. The live blocks carry a node decoration; a block whose decoration comes
+// or goes is drawn again, since its view refuses the update. Scrolling moves the live
+// zone; the block with the cursor, or else the first block in view, keeps its place on
+// screen while the blocks around it change height (the desktop web view has no scroll
+// anchoring of its own).
 
 import {
   EditorStateReady,
