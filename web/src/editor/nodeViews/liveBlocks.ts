@@ -28,6 +28,7 @@ import {
   type EditorState,
   type Transaction,
 } from "@milkdown/kit/prose/state";
+import { headingIdGenerator } from "@milkdown/kit/preset/commonmark";
 import type { Mapping } from "@milkdown/kit/prose/transform";
 import {
   Decoration,
@@ -36,6 +37,7 @@ import {
   type NodeView,
   type NodeViewConstructor,
 } from "@milkdown/kit/prose/view";
+import { headingIdAt, type HeadingIdOf } from "../plugins/headingIds";
 
 /** Markdown from this length on opens with only the blocks near the viewport drawn. */
 export const LIVE_BLOCKS_FROM = 64 * 1024;
@@ -233,6 +235,8 @@ class Placeholder implements NodeView {
   constructor(
     node: Node,
     private readonly length: number,
+    // A heading's section id, as its full view writes it.
+    private readonly headingId: () => string,
   ) {
     this.node = node;
     this.dom = placeholderElement(node);
@@ -246,6 +250,10 @@ class Placeholder implements NodeView {
     const text = placeholderText(this.node);
     this.text.textContent = text;
     this.dom.style.height = `${estimatedHeight(this.node, text, this.length).toFixed(2)}em`;
+    if (this.node.type.name !== "heading") return;
+    const id = this.headingId();
+    if (id) this.dom.id = id;
+    else this.dom.removeAttribute("id");
   }
 
   update(node: Node, decorations: readonly Decoration[]): boolean {
@@ -301,10 +309,17 @@ function watchLiveness(made: NodeView, node: Node): NodeView {
 
 function blockView(
   original: () => NodeViewConstructor | undefined,
+  idOf: () => HeadingIdOf,
 ): NodeViewConstructor {
   return (node, view, getPos, decorations, inner) => {
     const topLevel = isTopLevel(view, getPos);
-    if (topLevel && !isLive(decorations)) return new Placeholder(node, lineLength(view));
+    if (topLevel && !isLive(decorations)) {
+      const headingId = () => {
+        const position = getPos();
+        return position === undefined ? "" : headingIdAt(view.state.doc, position, idOf());
+      };
+      return new Placeholder(node, lineLength(view), headingId);
+    }
     const wrapped = original();
     const made = wrapped
       ? wrapped(node, view, getPos, decorations, inner)
@@ -511,7 +526,7 @@ export const liveBlockViews: MilkdownPlugin = (ctx) => {
         ctx
           .get(nodeViewCtx)
           .findLast(([id, view]) => id === type.name && !wrappers.has(view))?.[1];
-      const wrapper = blockView(original);
+      const wrapper = blockView(original, () => ctx.get(headingIdGenerator.key));
       wrappers.add(wrapper);
       return [type.name, wrapper];
     });

@@ -109,6 +109,11 @@ function idAt(doc: Node, position: number, idOf: HeadingIdOf): string {
   return ids.get(position) ?? "";
 }
 
+/** The id of the heading at `position` in `doc` ("" for a heading without text). */
+export function headingIdAt(doc: Node, position: number, idOf: HeadingIdOf): string {
+  return idAt(doc, position, idOf);
+}
+
 function writeId(element: HTMLElement, id: string): void {
   if (element.id === id) return;
   if (id) element.id = id;
