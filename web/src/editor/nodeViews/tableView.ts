@@ -1,7 +1,7 @@
 // Tables drawn without a component framework: the package's view mounts an application
-// per table with drag handles, alignment and add buttons (about 130 elements a table,
-// 13,000 in a long document), and the browser's work per selection change and per
-// layout grows with the element count. Rows, columns and alignment are edited through
+// per table with drag handles, alignment and add buttons (about 50 elements a table,
+// 5,300 of 45,500 in the 1 MiB sample), and the browser's work per selection change
+// and per layout grows with the element count. Rows, columns and alignment are edited through
 // the table menu's commands; the classes are the package's, so its styles apply.
 
 import { tableSchema } from "@milkdown/kit/preset/gfm";
