@@ -43,9 +43,16 @@ test('"new_window" opens a second window with its own page; closing it leaves th
     const begun = await session.invoke('begin_window_close', { session: empty, epoch: restored.ok.epoch });
     assert.equal(begun.ok.needsPrompt, false);
     // The window is destroyed before the answer can come back; the page is gone with it.
-    await session.execute("window.__KESTI_INTERNALS__.invoke('finish_window_close', { token: arguments[0] }); return true;", [
-      begun.ok.token,
-    ]);
+    // The call is made after the script has returned, and a result lost with the window
+    // is not a failure: what follows checks the outcome.
+    try {
+      await session.execute(
+        "const token = arguments[0]; setTimeout(() => window.__KESTI_INTERNALS__.invoke('finish_window_close', { token })); return true;",
+        [begun.ok.token],
+      );
+    } catch (error) {
+      if (!/Could not parse script result|no such window/i.test(String(error?.message))) throw error;
+    }
 
     for (let i = 0; i < 100 && (await handles(session)).length > 1; i++) await new Promise((r) => setTimeout(r, 100));
     assert.deepEqual(await handles(session), [first]);
