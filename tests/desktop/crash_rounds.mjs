@@ -6,7 +6,7 @@
 // bench/crash_loop.mjs.
 import { execFile, execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, watch, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { Session, binary, findWindow, alive, poll, until } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
@@ -20,8 +20,6 @@ export const LONGEST_CHECKPOINT_WAIT_MS = 1000;
 
 const WORDS = ['alpha', 'brook', 'cedar', 'delta', 'ember', 'fjord', 'grove', 'heron', 'inlet', 'juniper', 'kelp', 'larch'];
 export const MODES = ['after-key', 'settled', 'during-save', 'close', 'anytime'];
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // mulberry32: small, seeded, good enough to pick moments and words.
 export function seededRandom(seed) {
@@ -145,12 +143,13 @@ export async function runCrashLoop({ home, rounds, seed, log = () => {} }) {
       }
       if (last) break;
 
-      store ??= findStore(home.env.XDG_CONFIG_HOME);
+      // The page has restored its session, so the store exists.
+      store ??= await until(() => findStore(home.env.XDG_CONFIG_HOME), 'the store was written');
       const mode = random.pick(MODES);
       figures.modes[mode] = (figures.modes[mode] ?? 0) + 1;
       state.lastMode = mode;
       pids = [host, ...descendants(host)];
-      const watcher = pollStore(() => store ?? (store = findStore(home.env.XDG_CONFIG_HOME)), state);
+      const watcher = watchStore(store, state);
       try {
         await act(session, { mode, random, state, file, folder, pids, figures, faults });
       } finally {
@@ -240,23 +239,49 @@ function check(state, file, folder, shown, figures, faults, round) {
   return `${label}, killed ${gap} ms after the last key: ${notes.join(', ')}`;
 }
 
-// Reads the store's session over and over while a round runs.
-function pollStore(storePath, state) {
+// Reads the store's session again whenever a commit writes the database or its journal
+// while a round runs.
+function watchStore(store, state) {
   let running = true;
-  const loop = (async () => {
-    while (running) {
-      const store = storePath();
-      const paragraph = store ? await readStoredParagraph(store) : null;
-      if (paragraph !== null && paragraph.length > state.stored.trimEnd().length) state.stored = paragraph;
-      await sleep(40);
+  let again = false;
+  let reading = null;
+  const read = () => {
+    if (reading) {
+      again = true;
+      return;
     }
-  })();
+    reading = (async () => {
+      do {
+        again = false;
+        const paragraph = await readStoredParagraph(store);
+        if (paragraph !== null && paragraph.length > state.stored.trimEnd().length) state.stored = paragraph;
+      } while (again && running);
+      reading = null;
+    })();
+  };
+  // Readers touch the shared-memory index too; only the database and its journal tell
+  // of a commit.
+  const watcher = watch(dirname(store), (event, name) => {
+    if (!name?.endsWith('-shm')) read();
+  });
+  read();
   return {
     stop: async () => {
       running = false;
-      await loop;
+      watcher.close();
+      await reading;
     },
   };
+}
+
+// Lets the page draw `count` frames: the kill moments are counted in the page's own
+// frames, so a busy machine moves them with the page instead of past it.
+async function frames(session, count) {
+  await session.executeAsync(
+    'const done = arguments[arguments.length - 1]; let left = arguments[0];' +
+      'const step = () => (left-- > 0 ? requestAnimationFrame(step) : done(true)); step();',
+    [count],
+  );
 }
 
 async function type(session, state, random) {
@@ -320,18 +345,18 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
 
   switch (mode) {
     case 'after-key':
-      // Inside the checkpoint writer's delay.
-      await sleep(random.int(0, CHECKPOINT_DELAY_MS));
+      // Inside the checkpoint writer's delay (about ten frames).
+      await frames(session, random.int(0, 10));
       return killNow(state, pids);
     case 'settled': {
       // The store has the text; the kill comes at any moment after.
       const want = state.typed.trimEnd();
       await until(() => state.stored.trimEnd() === want, `the store held ${JSON.stringify(want.slice(-40))}`, 60000);
-      await sleep(random.int(0, 400));
+      await frames(session, random.int(0, 24));
       return killNow(state, pids);
     }
     case 'anytime':
-      await sleep(random.int(0, 1500));
+      await frames(session, random.int(0, 90));
       return killNow(state, pids);
     case 'during-save': {
       await session.waitFor(`document.title.startsWith('● ')`);
@@ -362,10 +387,10 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
         await seen;
         return killNow(state, pids);
       }
-      const delay = random.int(0, 60);
-      state.variant = `${delay} ms after Ctrl+S`;
+      const count = random.int(0, 4);
+      state.variant = `${count} frames after Ctrl+S`;
       await save(session);
-      await sleep(delay);
+      await frames(session, count);
       return killNow(state, pids);
     }
     case 'close': {
@@ -376,7 +401,8 @@ async function act(session, { mode, random, state, file, folder, pids, figures, 
       execFileSync('xdotool', ['windowactivate', '--sync', window.id], { timeout: 20000 });
       await type(session, state, random);
       execFileSync('xdotool', ['key', 'alt+F4']);
-      await sleep(random.int(0, 250));
+      // The page may be gone before its frames are drawn: then the close has ended it.
+      await frames(session, random.int(0, 15)).catch(() => {});
       if (!alive(pids[0])) {
         figures.endedByClose++;
         state.variant = 'ended by the close';
