@@ -12,6 +12,7 @@ import { expect, it } from "vitest";
 import { closeFixture, openFixture, type Fixture } from "../src/editor/testing/sessionFixture";
 import { markdownTools } from "../src/editor/testing/markdownTools";
 import { blockMemoryOf } from "../src/editor/source/sourceMemory";
+import { blockLines } from "../src/editor/testing/blockLines";
 
 const DIR = process.env["UNSEEN_DIR"] ?? "";
 const reader = new Parser();
@@ -37,16 +38,6 @@ function differing<T>(a: readonly T[], b: readonly T[]): { from: number; to: num
   let end = 0;
   while (end < a.length - start && end < b.length - start && a.at(-1 - end) === b.at(-1 - end)) end++;
   return { from: start, to: a.length - end, changed: [a.length - start - end, b.length - start - end] };
-}
-
-function blockLines(fixture: Fixture, text: string, index: number): [number, number] {
-  const { state } = fixture.session.view;
-  const origin = blockMemoryOf(state)!.originOf(state.doc.child(index))!;
-  let offset = 0;
-  for (let i = 0; i < origin.index; i++) offset += origin.source.gaps[i]!.length + origin.source.blocks[i]!.text.length;
-  offset += origin.source.gaps[origin.index]!.length;
-  const first = text.slice(0, offset).split("\n").length - 1;
-  return [first, first + origin.text.split("\n").length];
 }
 
 /** Edits the first plain word of five letters or more from the middle block on. */

@@ -6,7 +6,7 @@ import { HtmlRenderer, Parser } from "commonmark";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
 import { markdownTools, type MarkdownTools } from "../testing/markdownTools";
-import { blockMemoryOf } from "./sourceMemory";
+import { blockLines } from "../testing/blockLines";
 
 interface Example {
   markdown: string;
@@ -63,17 +63,6 @@ function changedLines(before: string, after: string): [number, number] {
   let end = 0;
   while (end < a.length - start && end < b.length - start && a.at(-1 - end) === b.at(-1 - end)) end++;
   return [start, a.length - end];
-}
-
-/** The line range of the top-level block `index` in the text it was read from. */
-function blockLines(fixture: Fixture, text: string, index: number): [number, number] {
-  const { state } = fixture.session.view;
-  const origin = blockMemoryOf(state)!.originOf(state.doc.child(index))!;
-  let offset = 0;
-  for (let i = 0; i < origin.index; i++) offset += origin.source.gaps[i]!.length + origin.source.blocks[i]!.text.length;
-  offset += origin.source.gaps[origin.index]!.length;
-  const first = text.slice(0, offset).split("\n").length - 1;
-  return [first, first + origin.text.split("\n").length];
 }
 
 type Edit = "replace" | "italic";
