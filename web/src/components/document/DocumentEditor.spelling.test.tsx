@@ -95,3 +95,20 @@ it("opens the spelling settings from the Edit menu, and applies them", async () 
       .querySelector("input")!.checked,
   ).toBe(true);
 });
+
+it("puts the spelling line above the alert line", async () => {
+  const host = new FakeShellHost();
+  host.answer = async (command) => {
+    if (command === "spelling_check") throw "Invalid spelling language.";
+    if (command === "plugin:window|set_title") throw "no window";
+    return null;
+  };
+  setShellHost(host);
+  const root = await render(<Editor initial={{}} />);
+  const lines = () =>
+    [...root.querySelector(".quorvane-workspace")!.querySelectorAll(":scope > p")].map((line) => line.textContent);
+  await vi.waitFor(
+    () => expect(lines()).toEqual(["Spellcheck: Invalid spelling language.", "The window title could not be updated."]),
+    { timeout: 10_000 },
+  );
+});

@@ -373,14 +373,14 @@ export function DocumentEditor(props: DocumentEditorProps) {
           />
         )}
         <main ref={workspaceElement} className="quorvane-workspace">
-          {alert !== "" && (
-            <p role="alert" className="quorvane-error">
-              {alert}
-            </p>
-          )}
           {spelling.shownMessage !== "" && (
             <p role="status" className="quorvane-error spelling-status">
               Spellcheck: {spelling.shownMessage}
+            </p>
+          )}
+          {alert !== "" && (
+            <p role="alert" className="quorvane-error">
+              {alert}
             </p>
           )}
           {!ready && alert === "" && (
