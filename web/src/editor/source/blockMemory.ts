@@ -9,6 +9,7 @@
 import { Mark, type Node } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import { FRONT_MATTER } from "./frontMatterText";
+import { unclosedFence, unclosedHtml } from "./openBlocks";
 
 /** One top-level block as it was read. */
 export interface SourceBlock {
@@ -506,38 +507,14 @@ function hiddenText(source: SourceText, from: number, to: number): string {
   return parts.join(BLANK_LINE);
 }
 
-// HTML blocks that end only at their own end marker, with that marker.
-const CLOSED_HTML: [RegExp, string][] = [
-  [/^<(script|pre|style|textarea)(?=[\s>]|$)/i, "</$1>"],
-  [/^<!--/, "-->"],
-  [/^<\?/, "?>"],
-  [/^<![A-Za-z]/, ">"],
-  [/^<!\[CDATA\[/, "]]>"],
-];
-
 /**
  * A fenced code block without its closing fence, or an HTML block without its end
  * marker: either runs on into whatever follows it.
  */
 function mayBeOpen(block: SourceBlock): boolean {
-  const text = block.text.replace(/^ {0,3}/, "");
-  if (block.node.type.name === "code_block") {
-    const fence = /^(`{3,}|~{3,})/.exec(text);
-    if (!fence) return false;
-    const lines = text.split("\n");
-    const close = lines.length > 1 ? lines.at(-1)!.trim() : "";
-    return !(
-      /^(`+|~+)$/.test(close) &&
-      close[0] === fence[1]![0] &&
-      close.length >= fence[1]!.length
-    );
-  }
-  for (const [start, end] of CLOSED_HTML) {
-    const match = start.exec(text);
-    if (match)
-      return !text.toLowerCase().includes(end.replace("$1", match[1] ?? "").toLowerCase(), match[0].length);
-  }
-  return false;
+  return block.node.type.name === "code_block"
+    ? unclosedFence(block.text)
+    : unclosedHtml(block.text);
 }
 
 /** The ranges of the new document that `tr` replaced, merged and in order. */

@@ -14,6 +14,7 @@ import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import { recordMarksAroundLinks } from "../markdown/nestedMarks";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { FRONT_MATTER } from "./frontMatterText";
+import { parseInSegments } from "./segmentedParse";
 
 interface Span {
   start: number;
@@ -64,7 +65,7 @@ export function sourceParser(
     const front = frontMatter(text);
     const base = front?.position?.end.offset ?? 0;
     const body = text.slice(base);
-    const parsed = remark.parse(body);
+    const parsed = parseInSegments((piece) => remark.parse(piece), body);
     const definitions = parsed.children.flatMap((child): [number, number][] => {
       const { start, end } = child.position ?? {};
       return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined

@@ -3,6 +3,7 @@
 import type { Crepe } from "@milkdown/crepe";
 import { parserCtx, remarkCtx, schemaCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Node } from "@milkdown/kit/prose/model";
+import type { RemarkParser } from "@milkdown/kit/transformer";
 import type { EditorSession } from "../EditorSession";
 import type { BlockMemory, WriteBlocks } from "../source/blockMemory";
 import { blockWriter } from "../source/blockWriter";
@@ -15,6 +16,8 @@ export interface MarkdownTools {
   serializeWhole: (doc: Node) => string;
   write: WriteBlocks;
   memory: BlockMemory;
+  /** The editor's Markdown reader and its plug-ins. */
+  remark: RemarkParser;
 }
 
 export function markdownTools(session: EditorSession): MarkdownTools {
@@ -24,5 +27,6 @@ export function markdownTools(session: EditorSession): MarkdownTools {
     serializeWhole: ctx.get(serializerCtx),
     write: blockWriter(ctx.get(schemaCtx), ctx.get(remarkCtx)),
     memory: blockMemoryOf(session.view.state)!,
+    remark: ctx.get(remarkCtx),
   };
 }

@@ -1,0 +1,185 @@
+// The Markdown reader's time grows faster than its text (its event lists are spliced
+// over the whole document), so a long text is read in pieces cut where no top-level
+// block can go on: after a blank line, before a line that starts at the margin and is
+// no list item. Only a fence or an HTML block left open runs past such a line; a piece
+// that ends in one is read again together with the next. References need their
+// definitions, which may stand in another piece: every piece is then read after the
+// labels of all of them.
+
+import type { Nodes, Root, RootContent } from "mdast";
+import { unclosedFence, unclosedHtml } from "./openBlocks";
+
+/** Text read in one piece; longer text is cut near multiples of this. */
+export const SEGMENT_LENGTH = 16 * 1024;
+
+// A blank line, then a line at the margin that cannot continue a list.
+const CUT = /\n[ \t]*\n(?![ \t\r\n]|[*+-](?:[ \t\r\n]|$)|\d{1,9}[.)](?:[ \t\r\n]|$))/g;
+
+/** The offsets at which a top-level block may start, in order. */
+export function segmentCuts(text: string): number[] {
+  const cuts: number[] = [];
+  for (const match of text.matchAll(CUT)) cuts.push(match.index + match[0].length);
+  return cuts;
+}
+
+/** Pieces of about `length` characters, each ending at a cut or at the end. */
+export function segmentsOf(text: string, length = SEGMENT_LENGTH): [number, number][] {
+  if (text.length <= length) return [[0, text.length]];
+  const cuts = segmentCuts(text);
+  const segments: [number, number][] = [];
+  let start = 0;
+  let next = 0;
+  while (start < text.length) {
+    while (next < cuts.length && cuts[next]! < start + length) next++;
+    const end = next < cuts.length ? cuts[next]! : text.length;
+    segments.push([start, end]);
+    start = end;
+  }
+  return segments;
+}
+
+type Parse = (text: string) => Root;
+
+interface Labels {
+  links: Set<string>;
+  notes: Set<string>;
+}
+
+function visit(node: Nodes, each: (node: Nodes) => void): void {
+  each(node);
+  if ("children" in node) for (const child of node.children) visit(child, each);
+}
+
+function collectLabels(tree: Root, labels: Labels): void {
+  visit(tree, (node) => {
+    if (node.type === "definition" && node.label) labels.links.add(node.label);
+    if (node.type === "footnoteDefinition" && node.label) labels.notes.add(node.label);
+  });
+}
+
+interface Around {
+  /** Definitions of every label, each followed by a blank line. */
+  text: string;
+  count: number;
+}
+
+function definitionsOf(labels: Labels): Around {
+  const lines = [
+    ...[...labels.links].map((label) => `[${label}]: #`),
+    ...[...labels.notes].map((label) => `[^${label}]: #`),
+  ];
+  return { text: lines.map((line) => `${line}\n\n`).join(""), count: lines.length };
+}
+
+function countLines(text: string, from: number, to: number): number {
+  let count = 0;
+  for (let at = text.indexOf("\n", from); at >= 0 && at < to; at = text.indexOf("\n", at + 1)) count++;
+  return count;
+}
+
+function shift(children: RootContent[], offset: number, lines: number): void {
+  if (offset === 0 && lines === 0) return;
+  for (const child of children)
+    visit(child, (node) => {
+      const { position } = node;
+      if (!position) return;
+      for (const point of [position.start, position.end]) {
+        if (point.offset !== undefined) point.offset += offset;
+        point.line += lines;
+      }
+    });
+}
+
+// The last block of a piece goes on into the next one.
+function runsOn(tree: Root, text: string): boolean {
+  const last = tree.children.at(-1);
+  const start = last?.position?.start.offset;
+  const end = last?.position?.end.offset;
+  if (last === undefined || start === undefined || end === undefined) return false;
+  const source = text.slice(start, end);
+  return last.type === "code" ? unclosedFence(source) : last.type === "html" && unclosedHtml(source);
+}
+
+interface Group {
+  start: number;
+  end: number;
+  tree: Root;
+}
+
+// Each piece read alone, a piece that leaves a block open taking in the next.
+function readPieces(parse: Parse, text: string, segments: [number, number][]): Group[] {
+  const groups: Group[] = [];
+  for (let i = 0; i < segments.length; ) {
+    const start = segments[i]![0];
+    let end = segments[i]![1];
+    let tree = parse(text.slice(start, end));
+    for (i++; i < segments.length && runsOn(tree, text.slice(start, end)); i++) {
+      end = segments[i]![1];
+      tree = parse(text.slice(start, end));
+    }
+    groups.push({ start, end, tree });
+  }
+  return groups;
+}
+
+const isDefinition = (node: RootContent) =>
+  node.type === "definition" || node.type === "footnoteDefinition";
+
+/**
+ * The piece read again with the definitions of every label. They go before it, unless
+ * it starts indented (only the first piece can), where a footnote's definition would
+ * take it in; then after it, where an open last block would take them in.
+ */
+function readWith(parse: Parse, piece: string, definitions: Around, last: boolean): RootContent[] | null {
+  if (!/^[ \t]/.test(piece)) {
+    const tree = parse(definitions.text + piece);
+    if (!tree.children.slice(0, definitions.count).every(isDefinition)) return null;
+    const own = tree.children.slice(definitions.count);
+    shift(own, -definitions.text.length, -countLines(definitions.text, 0, definitions.text.length));
+    return own;
+  }
+  const tree = parse(`${piece}\n\n${definitions.text}`);
+  const own = tree.children.slice(0, tree.children.length - definitions.count);
+  if (!tree.children.slice(own.length).every(isDefinition) || (last && runsOn({ ...tree, children: own }, piece)))
+    return null;
+  return own;
+}
+
+/**
+ * Reads `text` as `parse` does in one piece, cut into pieces of about `length`
+ * characters where that gives the same tree.
+ */
+export function parseInSegments(parse: Parse, text: string, length = SEGMENT_LENGTH): Root {
+  const segments = segmentsOf(text, length);
+  if (segments.length === 1) return parse(text);
+  const groups = readPieces(parse, text, segments);
+  const labels: Labels = { links: new Set(), notes: new Set() };
+  for (const group of groups) collectLabels(group.tree, labels);
+  const definitions = definitionsOf(labels);
+  const children: RootContent[] = [];
+  let lines = 0;
+  let counted = 0;
+  for (const [index, { start, end, tree }] of groups.entries()) {
+    const piece = text.slice(start, end);
+    let own = tree.children;
+    if (definitions.count > 0 && piece.includes("]")) {
+      const again = readWith(parse, piece, definitions, index === groups.length - 1);
+      if (again === null) return parse(text);
+      own = again;
+    }
+    lines += countLines(text, counted, start);
+    counted = start;
+    shift(own, start, lines);
+    children.push(...own);
+  }
+  const whole = parse("");
+  const lastLine = text.lastIndexOf("\n");
+  return {
+    ...whole,
+    children,
+    position: {
+      start: { line: 1, column: 1, offset: 0 },
+      end: { line: countLines(text, 0, text.length) + 1, column: text.length - lastLine, offset: text.length },
+    },
+  };
+}
