@@ -125,26 +125,46 @@ class GtkShell final : public Shell {
     return {};
   }
 
-  // The web context every view shares: our scheme and, for tests, automation.
-  void set_up_web_context();
-  // The window's web view with the page's scripts and message handler, loading `config.url`.
-  GtkWidget* create_web_view(Window& window, const WindowConfig& config);
-  void run_script(Window& w, const std::string& script);
+  // gtk_windows.cpp
   void request_close(Window& w);
-  // Resizing an undecorated window from its edges, with the pointer over `view`.
-  static void enable_edge_resizing(Window& window, GtkWidget* view);
+  GtkWidget* window_widget(NativeWindow native);
+  // gtk_window_geometry.cpp: the cache follows the window system's reports.
   void watch_geometry(Window& window);
   void refresh_geometry(Window& w, GtkWidget* widget);
-  GtkWidget* window_widget(NativeWindow native);
+  // gtk_web_view.cpp: the web context every view shares (our scheme and, for tests,
+  // automation); a window's web view with the page's scripts and message handler,
+  // loading `config.url`; scripts run in its page.
+  void set_up_web_context();
+  GtkWidget* create_web_view(Window& window, const WindowConfig& config);
+  void run_script(Window& w, const std::string& script);
+  // gtk_move_resize.cpp: an undecorated window resizes from its edges, with the pointer over `view`.
+  static void enable_edge_resizing(Window& window, GtkWidget* view);
 
+  // The shell's life and its handlers.
   ShellCore core_;
   GtkShellOptions options_;
   // Cleared when the shell goes; jobs posted to the main thread check it first.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread::id main_thread_;
+  std::vector<ShellPlugin> plugins_;
+  std::function<bool(Invocation&)> command_handler_;
+  std::function<void(const WindowEvent&)> window_event_handler_;
+  std::function<ShellResult()> setup_;
+  std::optional<int> exit_code_;
+  bool running_ = false;
+
+  // The context the web views share; it outlives them.
   GRef<WebKitWebContext> web_context_;
-  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  // main thread only
-  mutable std::mutex cache_mutex_;  // guards what other threads read
+
+  // The windows, main thread only.
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::map<NativeWindow, Window*> by_native_;
+  NativeWindow next_native_ = 1;
+  WindowListeners listeners_;
+  GtkOverlayWindows overlays_;
+
+  // What other threads read of the windows, under cache_mutex_.
+  mutable std::mutex cache_mutex_;
   std::map<std::string, WindowGeometry, std::less<>> cache_;
   std::vector<std::string> order_;
   std::optional<std::string> focused_;
@@ -153,19 +173,11 @@ class GtkShell final : public Shell {
     WindowAbilities abilities;
     NativeWindow native = 0;
   };
-  std::map<std::string, WindowFacts, std::less<>> facts_;  // under cache_mutex_
-  std::map<NativeWindow, Window*> by_native_;             // main thread only
-  NativeWindow next_native_ = 1;
-  std::vector<ShellPlugin> plugins_;
-  WindowListeners listeners_;
-  GtkOverlayWindows overlays_;
+  std::map<std::string, WindowFacts, std::less<>> facts_;
+
+  // The pointer, read from workers on a connection of its own.
   mutable std::mutex pointer_mutex_;
   mutable Display* pointer_display_ = nullptr;
-  std::function<bool(Invocation&)> command_handler_;
-  std::function<void(const WindowEvent&)> window_event_handler_;
-  std::function<ShellResult()> setup_;
-  std::optional<int> exit_code_;
-  bool running_ = false;
 };
 
 }  // namespace quorvane::platform
