@@ -11,9 +11,11 @@
 #include "platform/gtk/x11_clipboard.hpp"
 #include "platform/gtk/gtk_dialogs.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/startup_trace.hpp"
 #include "platform/task_runtime.hpp"
 
 int main(int argc, char** argv) {
+  quorvane::platform::startup_trace::mark("main");
   bool automation = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
       std::cerr << "no display could be opened\n";
       return std::shared_ptr<quorvane::platform::Shell>();
     }
+    quorvane::platform::startup_trace::mark("gtk");
     return std::shared_ptr<quorvane::platform::Shell>(
         quorvane::platform::make_gtk_shell(quorvane::shell_setup_for(context), {automation}));
   };

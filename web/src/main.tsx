@@ -1,6 +1,10 @@
+import { markStartup } from "./host/startupTrace";
 import { mountPage } from "./mount";
 // Imported after everything the page script pulls in, so the application stylesheet comes
 // last and wins over the editor package's.
 import "./styles/app.css";
 
+markStartup("navigation", performance.timeOrigin);
+markStartup("script");
 mountPage();
+requestAnimationFrame(() => markStartup("shell"));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gtk/gtk_shell_internal.hpp"
+#include "platform/startup_trace.hpp"
 
 namespace quorvane::platform {
 
@@ -63,6 +64,7 @@ int GtkShell::run(const std::vector<WindowConfig>& windows) {
       return 101;
     }
   }
+  startup_trace::mark("window");
   for (auto& plugin : plugins_)
     if (plugin.setup) {
       if (auto r = plugin.setup(*this); !r) {
@@ -73,6 +75,7 @@ int GtkShell::run(const std::vector<WindowConfig>& windows) {
   if (setup_) {
     if (auto r = setup_(); !r) return 101;
   }
+  startup_trace::mark("setup");
   if (!exit_code_) {
     running_ = true;
     gtk_main();

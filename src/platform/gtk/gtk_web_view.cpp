@@ -8,6 +8,8 @@
 #include "core/identity.hpp"
 #include "platform/drag_region_script.hpp"
 #include "platform/gtk/gtk_shell_internal.hpp"
+#include "platform/gtk/gtk_startup_trace.hpp"
+#include "platform/startup_trace.hpp"
 
 namespace quorvane::platform {
 
@@ -187,6 +189,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 void GtkShell::set_up_web_context() {
   web_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
+  startup_trace::mark("web-context");
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -218,6 +221,7 @@ GtkWidget* GtkShell::create_web_view(Window& window, const WindowConfig& config)
                                             options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(manager);  // the view holds it now
   window.view = WEBKIT_WEB_VIEW(view);
+  if (windows_.empty()) trace_web_view(manager, window.view);
   WebKitSettings* settings = webkit_web_view_get_settings(window.view);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (!gpu_device_present())

@@ -9,6 +9,7 @@ import type { EditorSession, PrintDocument } from "../../editor/EditorSession";
 import { openAddress } from "../../editor/links/openAddress";
 import { nativeBridge } from "../../host/bridge";
 import { inHost } from "../../host/shell";
+import { markStartup } from "../../host/startupTrace";
 
 export const START_FAILURE_MESSAGE =
   "The editor could not start. Please reopen Quorvane.";
@@ -93,6 +94,7 @@ export function useEditorSession(
       );
       latest.current.onLoaded(editor);
       setSession(editor);
+      markStartup("editor");
     };
     start().catch((error: unknown) => {
       console.error(
