@@ -2,7 +2,7 @@
 // command contract (asked without dispatching, they say whether they would apply),
 // the memoised Markdown, and the handle operations.
 
-import type { Crepe } from "@milkdown/crepe";
+import type { Crepe } from "./crepe";
 import {
   commandsCtx,
   editorViewCtx,

@@ -1,7 +1,7 @@
 // Builds one tab's rich editor: Crepe with the features this program uses, its own
 // plug-ins and view options, and the normalised baseline of the saved text.
 
-import { Crepe } from "@milkdown/crepe";
+import { Crepe } from "./crepe";
 import { setCodeMirrorTheme } from "@milkdown/crepe/feature/code-mirror";
 import {
   editorViewCtx,

@@ -93,6 +93,22 @@ describe("the built page under the host's policy", () => {
     expect(sheets.at(-1)).toBe(true);
   });
 
+  it("loads at start nothing that only the switched-off editor features use", async () => {
+    const { page } = session;
+    const loaded: Promise<[string, string]>[] = [];
+    page.on("response", (response) => {
+      if (/\.(js|css)$/.test(response.url()))
+        loaded.push(response.text().then((text) => [response.url(), text]));
+    });
+    await page.goto(session.url);
+    await page.waitForSelector(".quorvane-canvas .ProseMirror");
+    const files = await Promise.all(loaded);
+    expect(files.length).toBeGreaterThan(0);
+    // Math typesetting, the slash menu and block handles, the top bar.
+    const offOnly = /katex|milkdown-slash-menu|milkdown-block-handle|milkdown-top-bar/i;
+    expect(files.filter(([, text]) => offOnly.test(text)).map(([url]) => url)).toEqual([]);
+  });
+
   it("the problem watch sees a policy violation", async () => {
     const { page, watch } = session;
     await page.goto(session.url);

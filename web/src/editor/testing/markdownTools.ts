@@ -1,6 +1,6 @@
 // The editor's own parser and serialisers, taken from a fixture session.
 
-import type { Crepe } from "@milkdown/crepe";
+import type { Crepe } from "../crepe";
 import { parserCtx, remarkCtx, schemaCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Node } from "@milkdown/kit/prose/model";
 import type { RemarkParser } from "@milkdown/kit/transformer";
