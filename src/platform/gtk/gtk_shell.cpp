@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/gtk/gpu_presence.hpp"
 #include "platform/gtk/gtk_shell_internal.hpp"
 #include "platform/startup_trace.hpp"
 
@@ -110,7 +111,11 @@ ShellResult GtkShell::add_window_event_handler(std::string_view label, WindowEve
 ShellResult GtkShell::open_url(std::string_view url) {
   GError* error = nullptr;
   std::string text(url);
-  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  forget_gl_setup_choice(context);
+  const bool launched = g_app_info_launch_default_for_uri(text.c_str(), context, &error);
+  g_object_unref(context);
+  if (!launched) {
     std::string message = error ? error->message : "the URL could not be opened";
     if (error) g_error_free(error);
     return std::unexpected(message);
@@ -124,6 +129,7 @@ std::unique_ptr<Shell> make_gtk_shell(ShellSetup setup, GtkShellOptions options)
 
 bool init_gtk(int& argc, char**& argv) {
   gdk_set_allowed_backends("x11");
+  skip_gl_setup_without_gpu();
   return gtk_init_check(&argc, &argv);
 }
 

@@ -1,12 +1,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
 #include <memory>
 #include <utility>
 
 #include "core/identity.hpp"
 #include "platform/drag_region_script.hpp"
+#include "platform/gtk/gpu_presence.hpp"
 #include "platform/gtk/gtk_shell_internal.hpp"
 #include "platform/gtk/gtk_startup_trace.hpp"
 #include "platform/startup_trace.hpp"
@@ -20,17 +20,6 @@ using Window = GtkShell::Window;
 constexpr const char* kScheme = "quorvane";
 constexpr const char* kOrigin = "quorvane://localhost";
 constexpr const char* kMessageHandler = "kesti";
-
-// Without a GPU device, GL is drawn by the CPU: WebKit's GL compositing then only adds work,
-// and it holds back the window's first paint while the page is busy.
-bool gpu_device_present() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("renderD") || name.starts_with("card")) return true;
-  }
-  return std::filesystem::exists("/dev/nvidiactl", error);
-}
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -224,6 +213,8 @@ GtkWidget* GtkShell::create_web_view(Window& window, const WindowConfig& config)
   if (windows_.empty()) trace_web_view(manager, window.view);
   WebKitSettings* settings = webkit_web_view_get_settings(window.view);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Without a GPU device GL is drawn by the CPU: WebKit's GL compositing then only adds
+  // work, and it holds back the window's first paint while the page is busy.
   if (!gpu_device_present())
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
