@@ -92,6 +92,19 @@ function descendants(pid) {
   return out;
 }
 
+const TICKS_PER_SECOND = 100;
+
+// User and system time of one process, in milliseconds.
+function cpuMs(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+  } catch {
+    return 0;
+  }
+}
+
 function rssKb(pid) {
   try {
     const status = readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -153,16 +166,24 @@ async function oneRun(binary, args, display, extraEnv) {
   let peak = 0;
   let peakTree = [];
   let drawnAt = null;
+  const cpuAtFrame = {};
   const deadline = Date.now() + 60_000;
   // The tree's memory until a second after the editor's first frame.
   while (Date.now() < deadline && program.exitCode === null) {
-    const tree = descendants(program.pid).map((pid) => ({ pid, ...rssKb(pid) }));
+    const tree = descendants(program.pid).map((pid) => {
+      const memory = rssKb(pid);
+      return { pid, kb: memory.kb, name: pid === program.pid ? 'the program' : memory.name };
+    });
     const total = tree.reduce((sum, p) => sum + p.kb, 0);
     if (total > peak) {
       peak = total;
       peakTree = tree;
     }
-    if (drawnAt === null && readMarks(env.QUORVANE_STARTUP_TRACE).has('editor-drawn')) drawnAt = Date.now();
+    if (drawnAt === null && readMarks(env.QUORVANE_STARTUP_TRACE).has('editor-drawn')) {
+      drawnAt = Date.now();
+      // The processor time spent until the first frame varies less with the machine's load.
+      for (const p of tree) cpuAtFrame[p.name] = (cpuAtFrame[p.name] ?? 0) + cpuMs(p.pid);
+    }
     if (drawnAt !== null && Date.now() - drawnAt > 1000) break;
     await sleep(20);
   }
@@ -183,7 +204,7 @@ async function oneRun(binary, args, display, extraEnv) {
   for (const [name, ns] of marks) steps[name] = Number(ns - t0) / 1e6;
   const byName = {};
   for (const p of peakTree) byName[p.name] = (byName[p.name] ?? 0) + p.kb;
-  return { steps, peakKb: peak, byName };
+  return { steps, peakKb: peak, byName, cpuAtFrame };
 }
 
 const median = (values) => {
@@ -248,6 +269,11 @@ const others = [...new Set(keys.flatMap((k) => results.get(k).flatMap((r) => Obj
 const at = (n) => median(keys.flatMap((k) => results.get(k).map((r) => r.steps[n])));
 for (const name of others.sort((a, b) => at(a) - at(b)))
   console.log([`  [${name}]`, ...keys.map((k) => format(median(results.get(k).map((r) => r.steps[name]))))].join('\t'));
+const cpuNames = [...new Set(keys.flatMap((k) => results.get(k).flatMap((r) => Object.keys(r.cpuAtFrame))))].sort();
+const cpuTotal = (r) => Object.values(r.cpuAtFrame).reduce((a, b) => a + b, 0);
+console.log(['processor time of the tree until the first frame, ms', ...keys.map((k) => format(median(results.get(k).map(cpuTotal))))].join('\t'));
+for (const n of cpuNames)
+  console.log([`  of which ${n}, ms`, ...keys.map((k) => format(median(results.get(k).map((r) => r.cpuAtFrame[n] ?? 0))))].join('\t'));
 console.log(['peak RSS of the tree, MiB', ...keys.map((k) => format(median(results.get(k).map((r) => r.peakKb / 1024))))].join('\t'));
 const names = [...new Set(keys.flatMap((k) => results.get(k).flatMap((r) => Object.keys(r.byName))))].sort();
 for (const n of names)
