@@ -110,6 +110,24 @@ describe("block commands", () => {
       "- para\n",
     ],
     [
+      "bullet list on three paragraphs makes three items",
+      "⟦a\n\nb\n\nc⟧\n",
+      (f) => f.session.run("list"),
+      "- a\n- b\n- c\n",
+    ],
+    [
+      "numbered list on three paragraphs makes three items",
+      "x\n\n⟦a\n\nb\n\nc⟧\n",
+      (f) => f.session.run("ordered"),
+      "x\n\n1. a\n2. b\n3. c\n",
+    ],
+    [
+      "bullet list on a paragraph and a code block keeps the block in the item",
+      "⟦a\n\n```\nco⟧de\n```\n",
+      (f) => f.session.run("list"),
+      "- a\n\n  ```\n  code\n  ```\n",
+    ],
+    [
       "clear formatting removes marks and links",
       "⟦**b** *i* ~~s~~ `c` [l](https://x.io)⟧\n",
       (f) => f.session.run("clear"),

@@ -14,9 +14,7 @@ import {
   sinkListItemCommand,
   toggleEmphasisCommand,
   toggleStrongCommand,
-  wrapInBulletListCommand,
   wrapInHeadingCommand,
-  wrapInOrderedListCommand,
 } from "@milkdown/kit/preset/commonmark";
 import {
   insertTableCommand,
@@ -99,11 +97,8 @@ export class EditorSession {
       bold: library(toggleStrongCommand.key),
       italic: library(toggleEmphasisCommand.key),
       strike: library(toggleStrikethroughCommand.key),
-      list: toggleList("bullet_list", library(wrapInBulletListCommand.key)),
-      ordered: toggleList(
-        "ordered_list",
-        library(wrapInOrderedListCommand.key),
-      ),
+      list: toggleList("bullet_list"),
+      ordered: toggleList("ordered_list"),
       indent: library(sinkListItemCommand.key),
       outdent: library(liftListItemCommand.key),
       undo: library(undoCommand.key),

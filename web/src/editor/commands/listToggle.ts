@@ -1,5 +1,6 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import { closeHistory } from "@milkdown/kit/prose/history";
+import { wrapInList } from "@milkdown/kit/prose/schema-list";
 import type { Command, EditorState } from "@milkdown/kit/prose/state";
 import { convertToParagraphs } from "./paragraphConversion";
 
@@ -24,14 +25,15 @@ function listAtSelection(
 
 /**
  * Inside a list of this kind the blocks leave the list; inside the other kind the list
- * switches kind; elsewhere `wrap` (the library's wrap-in-list command) runs.
+ * switches kind; elsewhere the selected blocks become a list, one item per block (the
+ * library's wrap-in-list command would put them all into a single item).
  */
-export function toggleList(kind: ListKind, wrap: Command): Command {
+export function toggleList(kind: ListKind): Command {
   return (state, dispatch, view) => {
     const type = state.schema.nodes[kind];
     if (type === undefined) return false;
     const list = listAtSelection(state);
-    if (list === null) return wrap(state, dispatch, view);
+    if (list === null) return wrapInList(type)(state, dispatch, view);
     if (dispatch) {
       const tr = state.tr;
       if (list.node.type === type) {
