@@ -43,6 +43,7 @@ import {
 } from "./nodeViews/liveBlocks";
 import { tableView } from "./nodeViews/tableView";
 import { pasteRules } from "./paste/pasteRules";
+import { documentEdges } from "./plugins/documentEdges";
 import { headingIdsPlugin, headingView } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { listOrder } from "./plugins/listOrder";
@@ -174,7 +175,7 @@ function configure(
       ),
     }));
   });
-  const added: Plugin[] = [source.tracker(), touchSelection()];
+  const added: Plugin[] = [source.tracker(), touchSelection(), documentEdges()];
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   // A large document draws only the blocks near the viewport in full.

@@ -5,6 +5,7 @@ import type { Node } from "@milkdown/kit/prose/model";
 import type { EditorState } from "@milkdown/kit/prose/state";
 import { codePointLength } from "../../appearance/text";
 import { blockIndex } from "../text/blockIndex";
+import { typingAreaStart } from "../text/typingArea";
 import { selectionText } from "../textBlocks";
 
 export { wordCount } from "../text/blockIndex";
@@ -35,6 +36,9 @@ export function lineAndColumn(
   position: number,
 ): { line: number; column: number } {
   const p = Math.min(Math.max(position, 0), doc.content.size);
+  // Below the last line, where the next one will be.
+  const typingArea = typingAreaStart(doc);
+  if (typingArea !== null && p > typingArea) return { line: lines.lineCount + 1, column: 1 };
   const index = lines.linesAtOrBefore(p) - 1;
   const start = index < 0 ? p : Math.min(lines.lineStart(index) ?? p, p);
   // Nothing between blocks; every inline leaf (hard break, image) is one character.

@@ -23,8 +23,7 @@ import {
 import {
   Plugin,
   PluginKey,
-  Selection,
-  TextSelection,
+  type Selection,
   type EditorState,
   type Transaction,
 } from "@milkdown/kit/prose/state";
@@ -468,21 +467,6 @@ class ZoneTracker {
   }
 }
 
-// Ctrl+Home and Ctrl+End (with Shift, extending): the browser's own movement stops at
-// the last block drawn in full.
-function documentEdgeKey(view: EditorView, event: KeyboardEvent): boolean {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey) return false;
-  if (event.key !== "End" && event.key !== "Home") return false;
-  const { state } = view;
-  const edge =
-    event.key === "End" ? Selection.atEnd(state.doc) : Selection.atStart(state.doc);
-  const selection = event.shiftKey
-    ? TextSelection.between(state.selection.$anchor, edge.$head)
-    : edge;
-  view.dispatch(state.tr.setSelection(selection).scrollIntoView());
-  return true;
-}
-
 /** The plug-in that keeps the live zone and the selection's blocks drawn in full. */
 export function liveBlocksPlugin(): Plugin<LiveState> {
   return new Plugin<LiveState>({
@@ -497,7 +481,6 @@ export function liveBlocksPlugin(): Plugin<LiveState> {
     },
     props: {
       decorations: (state) => liveBlocksKey.getState(state)?.set,
-      handleKeyDown: documentEdgeKey,
     },
     view: (view) => new ZoneTracker(view),
   });

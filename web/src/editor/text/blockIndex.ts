@@ -6,6 +6,7 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import { codePointLength } from "../../appearance/text";
 import { blockText, isHardBreak } from "./blockText";
+import { isTypingArea } from "./typingArea";
 
 const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
 
@@ -132,6 +133,7 @@ export class BlockIndex {
     let textBlocks = 0;
     let words = 0;
     doc.forEach((block, offset) => {
+      if (isTypingArea(doc, block)) return;
       const facts = factsOf(block);
       this.facts.push(facts);
       this.positions.push(offset);

@@ -1,0 +1,30 @@
+// The editor package keeps an empty paragraph after a final list, table, code block or
+// other non-text block, so that the caret has somewhere to go below it. That paragraph
+// is no line of the file (the serialiser drops it): lines, counts and Ctrl+End leave it
+// out until something is typed into it.
+
+import type { Node } from "@milkdown/kit/prose/model";
+import { Selection } from "@milkdown/kit/prose/state";
+
+// The blocks after which the package appends no paragraph of its own.
+const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
+
+/** Whether `block`, the last of `doc`'s top-level blocks, is that typing area. */
+export function isTypingArea(doc: Node, block: Node): boolean {
+  if (doc.childCount < 2 || doc.lastChild !== block) return false;
+  if (block.type.name !== "paragraph" || block.content.size > 0) return false;
+  const before = doc.child(doc.childCount - 2);
+  return !TEXT_BLOCKS.has(before.type.name);
+}
+
+/** Where the typing area starts, or null when the document has none. */
+export function typingAreaStart(doc: Node): number | null {
+  const last = doc.lastChild;
+  return last !== null && isTypingArea(doc, last) ? doc.content.size - last.nodeSize : null;
+}
+
+/** The end of the document's last line: before the typing area when there is one. */
+export function documentEnd(doc: Node): Selection {
+  const start = typingAreaStart(doc);
+  return start === null ? Selection.atEnd(doc) : Selection.near(doc.resolve(start), -1);
+}
