@@ -334,19 +334,16 @@ describe("DocumentEditor", () => {
     await typeInto(pane.querySelector("[aria-label='Replace with']")!, "dog");
     const status = () => pane.querySelector("[role=status]")?.textContent;
     expect(status()).toBe("2 matches");
-    // The feedback lasts until the edit's debounced update, which a slow run may reach
-    // before the next line: record what the status showed.
-    const shown: (string | null | undefined)[] = [];
-    const watch = new MutationObserver(() => shown.push(status()));
-    watch.observe(pane, { childList: true, subtree: true, characterData: true });
     await click(buttonNamed(pane, "Replace All"));
     expect(recorded.handle!.getMarkdown()).toBe("dog hat dog\n");
-    await waitUntil(() => expect(shown).toContain("Replaced 2 matches"));
-    watch.disconnect();
+    // The replace's own change, once settled, leaves its feedback standing.
+    await waitUntil(() => expect(recorded.changes.at(-1)?.[1]).toBe("dog hat dog\n"));
+    expect(status()).toBe("Replaced 2 matches");
     await click(menuEntry(root, "Undo"));
     expect(recorded.handle!.getMarkdown()).toBe("cat hat cat\n");
-    // The undo's debounced update clears feedback; it must not clear F3's below.
+    // Another change clears it; it must not clear F3's below.
     await waitUntil(() => expect(recorded.changes.at(-1)?.[1]).toBe("cat hat cat\n"));
+    expect(status()).toBe("2 matches");
     await click(buttonNamed(pane, "Close search"));
     expect(root.querySelector(".search-panel")).toBeNull();
     // F3 shows the pane again, in the mode it had last, and finds the first match.

@@ -142,7 +142,7 @@ export function DocumentEditor(props: DocumentEditorProps) {
     onSettled: (editor, documentChanged) => {
       statistics.update(editor, documentChanged);
       if (documentChanged) {
-        searchPane.clearFeedback();
+        searchPane.clearFeedback(editor.view.state.doc);
         const { id } = latest.current.file;
         latest.current.onChange(
           id,

@@ -80,7 +80,11 @@ describe("the search pane on an editor", () => {
     const { pane, status, container } = await open("cat\n");
     act(() => pane().findNext(true));
     expect(status()).toBe("No results");
-    act(() => pane().clearFeedback());
+    // A change since the feedback was given clears it.
+    act(() => pane().clearFeedback(view!.state.doc));
+    expect(status()).toBe("No results");
+    act(() => view!.dispatch(view!.state.tr.insertText("s", 1)));
+    act(() => pane().clearFeedback(view!.state.doc));
     expect(status()).toBe("Enter text to find");
     expect(container.querySelector('[aria-label="Replace with"]')).toBeNull();
   });

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { Node } from "@milkdown/kit/prose/model";
 import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { SearchPanelProps } from "./SearchPanel";
@@ -30,8 +31,11 @@ export interface SearchPane {
   findPrevious: (show?: boolean) => void;
   replace: () => void;
   replaceAll: () => void;
-  /** The debounced update calls this after a document change. */
-  clearFeedback: () => void;
+  /**
+   * The debounced update calls this after a document change; the change that a
+   * replace made itself leaves the replace's feedback standing.
+   */
+  clearFeedback: (doc: Node) => void;
   /** For `SearchPanel`, rendered while `open`. */
   panel: SearchPanelProps;
 }
@@ -48,6 +52,8 @@ export function useSearchPane({
   const [count, setCount] = useState(0);
   const [feedback, setFeedback] = useState("");
   const [focusRequest, setFocusRequest] = useState(0);
+  // The document as the last command left it, the one its feedback speaks of.
+  const feedbackDoc = useRef<Node | null>(null);
   // The plug-in reads these on every transaction, so they must never lag a render.
   const current = useRef({ open, options: search });
   current.current = { open, options: search };
@@ -106,6 +112,7 @@ export function useSearchPane({
           operation(editor.state, current.current.options, editor.dispatch),
         ),
       );
+      feedbackDoc.current = editor.state.doc;
       if (!editor.hasFocus()) revealSelection(editor);
       // A match selected inside a code block is drawn by its own editor, which keeps
       // no focus: the keys go to the find field, not to a stale place in the document.
@@ -132,7 +139,9 @@ export function useSearchPane({
   const findPrevious = useCallback((show = false) => find(false, show), [find]);
   const replace = useCallback(() => run(replaceMatch), [run]);
   const replaceAll = useCallback(() => run(replaceAllMatches), [run]);
-  const clearFeedback = useCallback(() => setFeedback(""), []);
+  const clearFeedback = useCallback((doc: Node) => {
+    if (doc !== feedbackDoc.current) setFeedback("");
+  }, []);
 
   const panel = useMemo<SearchPanelProps>(
     () => ({
