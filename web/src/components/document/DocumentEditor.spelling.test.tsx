@@ -106,7 +106,7 @@ it("puts the spelling line above the alert line", async () => {
   setShellHost(host);
   const root = await render(<Editor initial={{}} />);
   const lines = () =>
-    [...root.querySelector(".quorvane-workspace")!.querySelectorAll(":scope > p")].map((line) => line.textContent);
+    [...root.querySelectorAll(".quorvane-workspace > .workspace-messages > p")].map((line) => line.textContent);
   await vi.waitFor(
     () => expect(lines()).toEqual(["Spellcheck: Invalid spelling language.", "The window title could not be updated."]),
     { timeout: 10_000 },

@@ -373,20 +373,24 @@ export function DocumentEditor(props: DocumentEditorProps) {
           />
         )}
         <main ref={workspaceElement} className="quorvane-workspace">
-          {spelling.shownMessage !== "" && (
-            <p role="status" className="quorvane-error spelling-status">
-              Spellcheck: {spelling.shownMessage}
-            </p>
-          )}
-          {alert !== "" && (
-            <p role="alert" className="quorvane-error">
-              {alert}
-            </p>
-          )}
-          {!ready && alert === "" && (
-            <p role="status" className="quorvane-loading">
-              {LOADING_TEXT}
-            </p>
+          {(spelling.shownMessage !== "" || alert !== "" || !ready) && (
+            <div className="workspace-messages">
+              {spelling.shownMessage !== "" && (
+                <p role="status" className="quorvane-error spelling-status">
+                  Spellcheck: {spelling.shownMessage}
+                </p>
+              )}
+              {alert !== "" && (
+                <p role="alert" className="quorvane-error">
+                  {alert}
+                </p>
+              )}
+              {!ready && alert === "" && (
+                <p role="status" className="quorvane-loading">
+                  {LOADING_TEXT}
+                </p>
+              )}
+            </div>
           )}
           <div
             className={canvasClass(appearance)}

@@ -20,14 +20,18 @@ import { $view } from "@milkdown/kit/utils";
 
 /** The spec that marks the search plug-in's decorations. */
 export const SEARCH_MATCH_SPEC = { searchMatch: true } as const;
+/** The same for the selected match. */
+export const CURRENT_MATCH_SPEC = { searchMatch: true, current: true } as const;
 
 interface Range {
   from: number;
   to: number;
+  current: boolean;
 }
 
 const setMatches = StateEffect.define<Range[]>();
 const searchMark = CodeDecoration.mark({ class: "search-match" });
+const currentMark = CodeDecoration.mark({ class: "search-match search-current" });
 
 /** The inner editor's extension that draws the given matches. */
 export const codeBlockSearchMarks = StateField.define({
@@ -37,8 +41,8 @@ export const codeBlockSearchMarks = StateField.define({
       if (!effect.is(setMatches)) continue;
       const builder = new RangeSetBuilder<CodeDecoration>();
       const length = transaction.state.doc.length;
-      for (const { from, to } of effect.value)
-        if (from < to && to <= length) builder.add(from, to, searchMark);
+      for (const { from, to, current } of effect.value)
+        if (from < to && to <= length) builder.add(from, to, current ? currentMark : searchMark);
       return builder.finish();
     }
     return marks.map(transaction.changes);
@@ -62,15 +66,22 @@ export function withoutCodeBlockFocus<T>(step: () => T): T {
 function matchesIn(inner: DecorationSource | undefined): Range[] {
   const ranges: Range[] = [];
   inner?.forEachSet((set) => {
-    for (const decoration of set.find() as Decoration[])
-      if ((decoration.spec as { searchMatch?: boolean }).searchMatch)
-        ranges.push({ from: decoration.from, to: decoration.to });
+    for (const decoration of set.find() as Decoration[]) {
+      const spec = decoration.spec as { searchMatch?: boolean; current?: boolean };
+      if (spec.searchMatch)
+        ranges.push({ from: decoration.from, to: decoration.to, current: spec.current === true });
+    }
   });
   return ranges.sort((a, b) => a.from - b.from);
 }
 
 function sameRanges(a: Range[], b: Range[]): boolean {
-  return a.length === b.length && a.every((range, i) => range.from === b[i]?.from && range.to === b[i]?.to);
+  return (
+    a.length === b.length &&
+    a.every(
+      (range, i) => range.from === b[i]?.from && range.to === b[i]?.to && range.current === b[i]?.current,
+    )
+  );
 }
 
 // What the wrapper reaches of the package's view; the names are the package's own.

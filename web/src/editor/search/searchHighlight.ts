@@ -1,7 +1,12 @@
 import type { Node } from "@milkdown/kit/prose/model";
-import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
+import {
+  Plugin,
+  PluginKey,
+  type EditorState,
+  type Transaction,
+} from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
-import { SEARCH_MATCH_SPEC } from "../nodeViews/codeBlockSearch";
+import { CURRENT_MATCH_SPEC, SEARCH_MATCH_SPEC } from "../nodeViews/codeBlockSearch";
 import { blockMatches } from "./findMatches";
 import type { SearchOptions } from "./searchOptions";
 
@@ -75,6 +80,23 @@ function highlightEdit(tr: Transaction, previous: SearchHighlightState, options:
   return { set, count: countOf(tr.doc, options) };
 }
 
+// The selected match stands apart from the others: while the find field has the focus
+// the editor draws no selection of its own.
+function withCurrent(state: EditorState): DecorationSet | undefined {
+  const set = searchPluginKey.getState(state)?.set;
+  const { from, to, empty } = state.selection;
+  if (set === undefined || empty) return set;
+  const match = set.find(from, from).find((found) => found.from === from && found.to === to);
+  if (match === undefined) return set;
+  const current = Decoration.inline(
+    from,
+    to,
+    { class: "search-match search-current" },
+    CURRENT_MATCH_SPEC,
+  );
+  return set.remove([match]).add(state.doc, [current]);
+}
+
 export function searchHighlight({
   current,
   onCount,
@@ -93,7 +115,7 @@ export function searchHighlight({
       },
     },
     props: {
-      decorations: (state) => searchPluginKey.getState(state)?.set,
+      decorations: withCurrent,
     },
     view: () => ({
       update: (view) => onCount(searchPluginKey.getState(view.state)?.count ?? 0),

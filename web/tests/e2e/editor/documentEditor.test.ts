@@ -279,6 +279,66 @@ describe("the editor in Chromium", () => {
   });
 });
 
+describe("feedback the user can see", () => {
+  it("draws the selected match apart from the others while the find field has the focus", async () => {
+    await open({ documents: [{ markdown: "cat one cat\n\n```\ncat\n```\n" }] });
+    await page.keyboard.press("Control+f");
+    const find = page.getByRole("textbox", { name: "Find text" });
+    await find.fill("cat");
+    await find.press("Enter");
+    const status = page.locator(".search-panel [role=status]");
+    await expect.poll(() => status.textContent()).toBe("Match 1 of 3");
+    const looks = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll(".search-match")].map((match) => ({
+          current: match.classList.contains("search-current"),
+          inCode: match.closest(".cm-editor") !== null,
+          background: getComputedStyle(match).backgroundColor,
+        })),
+      );
+    const drawn = await looks();
+    expect(drawn.map((match) => match.current)).toEqual([true, false, false]);
+    expect(drawn[0]!.background).not.toBe(drawn[1]!.background);
+    await find.press("Enter");
+    await find.press("Enter");
+    await expect.poll(() => status.textContent()).toBe("Match 3 of 3");
+    // Inside a code block too, which draws its own highlights.
+    await expect
+      .poll(async () => (await looks()).map(({ current, inCode }) => [current, inCode]))
+      .toEqual([
+        [false, false],
+        [false, false],
+        [true, true],
+      ]);
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "Find text",
+    );
+  });
+
+  it("keeps the alert line in view when the user has scrolled down", async () => {
+    const note = `${"filler\n\n".repeat(80)}[far file](other.md)\n`;
+    await open({ documents: [{ markdown: note }] });
+    await page.getByText("far file", { exact: true }).click();
+    await expect
+      .poll(() => alertLine().textContent())
+      .toBe("Relative document links are not supported yet.");
+    const boxes = await page.evaluate(() => {
+      const box = (selector: string) => document.querySelector(selector)!.getBoundingClientRect();
+      const workspace = box(".quorvane-workspace");
+      const alert = box(".quorvane-workspace [role=alert]");
+      return {
+        scrolled: document.querySelector(".quorvane-workspace")!.scrollTop,
+        top: alert.top - workspace.top,
+        bottom: workspace.bottom - alert.bottom,
+      };
+    });
+    expect(boxes.scrolled).toBeGreaterThan(500);
+    expect(boxes.top).toBeGreaterThanOrEqual(0);
+    expect(boxes.top).toBeLessThan(5);
+    expect(boxes.bottom).toBeGreaterThan(0);
+  });
+});
+
 describe("link clicks", () => {
   const NOTE =
     "# Top\n\n[web](https://example.com/x) [mail](mailto:a@example.com) " +

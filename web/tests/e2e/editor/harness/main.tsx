@@ -44,6 +44,7 @@ function initialDocuments(): Document[] {
 function Harness() {
   const [documents, setDocuments] = useState(initialDocuments);
   const [activeIndex, setActiveIndex] = useState(0);
+  const [search, setSearch] = useState(DEFAULT_SEARCH_OPTIONS);
   const [appearance, setAppearance] = useState<Appearance>(() =>
     normalizeAppearance({}),
   );
@@ -91,8 +92,8 @@ function Harness() {
                 update(id, (d) => ({ ...d, markdown, savedMarkdown }));
                 return () => handles.delete(id);
               }}
-              search={DEFAULT_SEARCH_OPTIONS}
-              onSearchChange={() => {}}
+              search={search}
+              onSearchChange={setSearch}
               appearance={appearance}
               onAppearanceChange={(patch) =>
                 setAppearance((current) =>
