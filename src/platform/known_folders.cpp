@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 namespace quorvane::platform {
 namespace {
@@ -70,10 +69,7 @@ std::expected<std::filesystem::path, std::string> documents_folder() {
       if (auto entry = documents_entry(text.str(), home)) return *entry;
     }
   }
-  if (!home.empty()) {
-    std::error_code error;
-    if (std::filesystem::is_directory(home / "Documents", error)) return home / "Documents";
-  }
+  if (!home.empty()) return home / "Documents";
   return std::unexpected(std::string(kUnknownPathText));
 }
 

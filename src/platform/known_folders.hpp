@@ -12,8 +12,8 @@ inline constexpr const char* kUnknownPathText = "unknown path";
 
 // The user's Documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in the
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config); else ~/Documents
-// when that folder exists (a desktop without xdg-user-dirs); else
-// "unknown path". Resolved anew on each call.
+// (a desktop without xdg-user-dirs); "unknown path" without a home folder.
+// The folder need not exist yet. Resolved anew on each call.
 std::expected<std::filesystem::path, std::string> documents_folder();
 
 // XDG_DOCUMENTS_DIR read from the text of a user-dirs.dirs file: a quoted

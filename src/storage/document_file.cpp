@@ -73,6 +73,29 @@ std::expected<void, std::string> check_unchanged_on_disk(const Document& documen
   return {};
 }
 
+// Whether the bytes read back as the document's encoding and line ending.
+bool bytes_match_styles(std::string_view bytes, const Document& document) {
+  auto decoded = decode_document_bytes(bytes);
+  return decoded && decoded->encoding == document.encoding && decoded->line_ending == document.line_ending;
+}
+
+// The page holds LF breaks only and one line ending for the whole text, so
+// writing an unchanged document's text again would rewrite a file that mixes
+// CRLF and LF, or one the serialiser spells otherwise. Such a document keeps
+// the bytes of the file it came from, while that file still has them and the
+// document asks for the encoding and line ending they have. Over its own
+// file, bytes that are gone or changed fail as the disk check would.
+std::expected<std::optional<std::string>, std::string> kept_bytes(const Document& document,
+                                                                  const std::string& target, bool own_file) {
+  if (is_modified(document) || !document.path || !document.disk_revision) return std::nullopt;
+  auto bytes = platform::read_all(own_file ? target : *document.path);
+  if (bytes && disk_revision(*bytes) == *document.disk_revision)
+    return bytes_match_styles(*bytes, document) ? std::optional(std::move(*bytes)) : std::nullopt;
+  if (!own_file) return std::nullopt;
+  if (!bytes) return std::unexpected(std::string(unavailable_prefix) + bytes.error());
+  return failure(changed_message);
+}
+
 // The new bytes in a temporary file beside the target, flushed to disk.
 std::expected<platform::TempFile, std::string> stage(const std::string& target, std::string_view mark,
                                                      std::string_view body, platform::HiddenNameNotice notice) {
@@ -174,23 +197,31 @@ std::expected<Document, std::string> write_document(Document&& document, const s
   // A large document's file on disk is checked while the new bytes go to the
   // temporary file, a small one's before anything is written; nothing reaches
   // the target unless the check passed.
+  auto kept = kept_bytes(document, target, own_file);
+  if (!kept) return std::unexpected(std::move(kept.error()));
   using Check = decltype(check_unchanged_on_disk(document, target, own_file));
   std::future<Check> unchanged;
-  if (parallel)
+  if (*kept) {
+    // Checked as its bytes were read.
+  } else if (parallel) {
     unchanged = run_beside(true, [&] { return check_unchanged_on_disk(document, target, own_file); });
-  else if (auto check = check_unchanged_on_disk(document, target, own_file); !check)
+  } else if (auto check = check_unchanged_on_disk(document, target, own_file); !check) {
     return std::unexpected(std::move(check.error()));
+  }
 
   std::string converted;
   std::string_view mark;
   std::string_view body = document.markdown;
-  if (auto verbatim = verbatim_mark(document.markdown, document.encoding, document.line_ending)) {
+  if (*kept) {
+    body = **kept;
+  } else if (auto verbatim = verbatim_mark(document.markdown, document.encoding, document.line_ending)) {
     mark = *verbatim;
   } else {
     converted = encode_document_text(document.markdown, document.encoding, document.line_ending);
     body = converted;
   }
-  auto hashed = run_beside(parallel, [&] {
+  auto hashed = run_beside(parallel && !*kept, [&] {
+    if (*kept) return *document.disk_revision;
     platform::Sha256 hash;
     hash.update(mark);
     hash.update(body);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "storage/document_commands.hpp"
 #include "storage/document_file.hpp"
 #include "storage/recent_files.hpp"
@@ -16,6 +17,20 @@ namespace {
 constexpr unsigned kCandidates = 1000;
 constexpr const char* kNoDocumentsText = "No documents to save.";
 constexpr const char* kNoUnusedNameText = "Could not find an unused document name.";
+constexpr const char* kNoDocumentsFolderText = "Quorvane could not find your Documents folder.";
+
+// The Documents folder, made with the user's default permissions when the
+// account has none yet, since the prompt promises to save new documents there.
+std::expected<std::filesystem::path, std::string> documents_folder_made(const DocumentsFolder& documents_folder) {
+  auto folder = documents_folder ? documents_folder() : std::unexpected(std::string());
+  if (!folder) return std::unexpected(std::string(kNoDocumentsFolderText));
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error)
+    return std::unexpected("Could not create your Documents folder (" + folder->string() +
+                           "): " + platform::os_error_text(error.value()));
+  return folder;
+}
 
 // A file, a folder or even a dangling link holds the name.
 bool name_taken(const std::filesystem::path& path) {
@@ -66,8 +81,7 @@ std::expected<WindowSaveResult, std::string> save_window_documents(Hub& hub, Sto
     std::expected<Document, std::string> saved;
     if (document.path) {
       saved = write_document(document, *document.path, false, &journal);
-    } else if (auto folder = documents_folder ? documents_folder() : std::unexpected(std::string("unknown path"));
-               !folder) {
+    } else if (auto folder = documents_folder_made(documents_folder); !folder) {
       saved = std::unexpected(std::move(folder.error()));
     } else {
       saved = save_as_new_file(document, *folder, journal);

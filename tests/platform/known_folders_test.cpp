@@ -36,15 +36,18 @@ TEST(DocumentsFolder, FromTheConfigurationThenTheHomeFolderElseUnknown) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
-  auto unknown = documents_folder();
-  ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "unknown path");
-
-  std::filesystem::create_directory(home / "Documents");
+  // Not there yet: the caller makes it.
   EXPECT_EQ(documents_folder(), home / "Documents");
 
   testing::write_bytes(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
   EXPECT_EQ(documents_folder(), home / "Docs");
+
+  setenv("HOME", "relative", 1);
+  setenv("XDG_CONFIG_HOME", "", 1);
+  auto unknown = documents_folder();
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "unknown path");
+  setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

@@ -223,6 +223,80 @@ TEST(SaveDocument, SaveAsOntoItsOwnFileWithoutExtensionAsksAndKeepsTheOutsideCha
   EXPECT_EQ(folder_entries(host.folder), std::vector<std::string>{"notes.md"});
 }
 
+// A file that mixes line endings opens as CRLF and its text holds LF only.
+constexpr const char* kMixedEndings = "one\r\ntwo\nthree\n";
+
+Json opened_json(const std::string& path) {
+  auto opened = read_document(path);
+  if (!opened) ADD_FAILURE() << opened.error();
+  std::string out;
+  serialize_document(out, *opened);
+  Json document = Json::parse(out);
+  document["id"] = "tab-1";
+  return document;
+}
+
+TEST(SaveDocument, AnUnchangedDocumentKeepsItsFileBytes) {
+  StorageHost host;
+  const std::string own = host.folder.file("mixed.md");
+  write_bytes(own, kMixedEndings);
+  Json document = opened_json(own);
+  ASSERT_EQ(document["lineEnding"], "CRLF");
+
+  auto saved = host.invoke("save_document", save_args(document, false));
+  ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
+  EXPECT_EQ(read_bytes(own), kMixedEndings);
+  EXPECT_EQ(saved.answer.value["document"]["diskRevision"], disk_revision(kMixedEndings));
+
+  // Save As to a new name copies the bytes too, and the copy is the document's file now.
+  const std::string copy = host.folder.file("copy.md");
+  host.dialogs.script_save_path(copy);
+  saved = host.invoke("save_document", save_args(saved.answer.value["document"], true));
+  ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
+  EXPECT_EQ(read_bytes(copy), kMixedEndings);
+  EXPECT_EQ(saved.answer.value["document"]["path"], copy);
+  EXPECT_EQ(saved.answer.value["document"]["diskRevision"], disk_revision(kMixedEndings));
+
+  // The outside-change rule still holds for its own file.
+  write_bytes(own, "changed outside");
+  EXPECT_EQ(host.answer("save_document", save_args(document, false)),
+            "error: This file changed outside Quorvane. Use Save As to save your work separately without "
+            "overwriting those changes.");
+  EXPECT_EQ(read_bytes(own), "changed outside");
+  fs::remove(own);
+  EXPECT_TRUE(host.answer("save_document", save_args(document, false))
+                  .starts_with("error: The original file is unavailable. Use Save As to keep your work. "));
+}
+
+TEST(SaveDocument, AnEditedDocumentIsWrittenInItsLineEnding) {
+  StorageHost host;
+  struct Case {
+    const char* name;
+    void (*change)(Json&);
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"edited", [](Json& d) { d["markdown"] = "one\ntwo!\nthree\n"; }, "one\r\ntwo!\r\nthree\r\n"},
+      {"another line ending", [](Json& d) { d["lineEnding"] = "LF"; }, "one\ntwo\nthree\n"},
+      {"another encoding", [](Json& d) { d["encoding"] = "UTF-8 BOM"; }, "\xEF\xBB\xBFone\r\ntwo\r\nthree\r\n"},
+      {"unchanged, its file changed: Save As writes the text",
+       [](Json& d) { d["diskRevision"] = disk_revision("older bytes"); }, "one\r\ntwo\r\nthree\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string own = host.folder.file("mixed.md");
+    write_bytes(own, kMixedEndings);
+    Json document = opened_json(own);
+    c.change(document);
+    const std::string target = host.folder.file("out.md");
+    fs::remove(target);
+    host.dialogs.script_save_path(target);
+    auto saved = host.invoke("save_document", save_args(document, true));
+    ASSERT_TRUE(saved.answer.ok) << c.name << ": " << saved.answer.error;
+    EXPECT_EQ(read_bytes(target), c.bytes) << c.name;
+    EXPECT_EQ(saved.answer.value["document"]["diskRevision"], disk_revision(c.bytes)) << c.name;
+  }
+}
+
 TEST(SaveDocument, APathOrTextThatIsNoUnicodeWritesNothing) {
   StorageHost host;
   Json document = new_document("a.md", "@text@");

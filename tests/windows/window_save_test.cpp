@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "storage/document_file.hpp"
 #include "storage/recent_files.hpp"
 #include "windows/hub_host.hpp"
@@ -153,12 +155,38 @@ TEST(SaveWindowDocuments, AnUnknownDocumentsFolderKeepsWhatWasAlreadySaved) {
   host.folder_known = false;
   auto saved = host.save();
   ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
-  EXPECT_EQ(saved.answer.value["error"], "Fresh: unknown path");
+  EXPECT_EQ(saved.answer.value["error"], "Fresh: Quorvane could not find your Documents folder.");
   // The written file's new revision is stored, so the next save does not call it changed outside.
   Session session = host.stored();
   EXPECT_FALSE(is_modified(session.documents[0]));
   EXPECT_EQ(session.documents[0].disk_revision, disk_revision("typed"));
   EXPECT_EQ(read(own), "typed");
+}
+
+TEST(SaveWindowDocuments, AMissingDocumentsFolderIsMadeWithTheUsersDefaultPermissions) {
+  SaveHost host;
+  fs::remove(host.documents);
+  host.documents = host.folder.path() / "home" / "Documents";
+  host.close_with({new_document("n", "Fresh", "new")});
+  const mode_t mask = ::umask(027);
+  auto saved = host.save();
+  ::umask(mask);
+  ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
+  EXPECT_EQ(saved.answer.value["error"], nullptr);
+  EXPECT_EQ(read(host.documents / "Fresh.md"), "new");
+  EXPECT_EQ(fs::status(host.documents).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(SaveWindowDocuments, ADocumentsFolderThatCannotBeMadeIsReportedInWords) {
+  SaveHost host;
+  testing::write_bytes(host.folder.path() / "home", "a file where the home folder should be");
+  host.documents = host.folder.path() / "home" / "Documents";
+  host.close_with({new_document("n", "Fresh", "new")});
+  auto saved = host.save();
+  ASSERT_TRUE(saved.answer.ok) << saved.answer.error;
+  EXPECT_EQ(saved.answer.value["error"], "Fresh: Could not create your Documents folder (" + host.documents.string() +
+                                             "): Not a directory (os error 20)");
+  EXPECT_TRUE(host.stored().documents[0].markdown == "new" && !host.stored().documents[0].path);
 }
 
 TEST(SaveWindowDocuments, RefusalsWriteNothing) {
