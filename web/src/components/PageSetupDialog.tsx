@@ -41,6 +41,8 @@ function capitalised(text: string): string {
 export function PageSetupDialog({ value, apply, close }: PageSetupDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const titleId = useId();
+  const codesId = useId();
+  const [codesShown, setCodesShown] = useState(false);
   const [fields, setFields] = useState<PageSetup>(() => ({
     ...DEFAULT_PAGE_SETUP,
     ...value,
@@ -149,10 +151,22 @@ export function PageSetupDialog({ value, apply, close }: PageSetupDialogProps) {
             onChange={(event) => change({ footer: event.target.value })}
           />
         </label>
-        <details>
-          <summary>Input values</summary>
-          <p className="settings-hint">{PAGE_CODES_HINT}</p>
-        </details>
+        {/* Not a disclosure element: the page's menus close every open one at a press
+            elsewhere, and this help is wanted while typing in Header and Footer. */}
+        <button
+          type="button"
+          className="page-codes-toggle"
+          aria-expanded={codesShown}
+          aria-controls={codesId}
+          onClick={() => setCodesShown((shown) => !shown)}
+        >
+          Input values
+        </button>
+        {codesShown && (
+          <p id={codesId} className="settings-hint">
+            {PAGE_CODES_HINT}
+          </p>
+        )}
         <div className="dialog-actions">
           <button type="button" onClick={close}>
             Cancel

@@ -95,22 +95,11 @@ describe("the editor's tools on the page", () => {
     expect(await page.locator(".ProseMirror .search-match").count()).toBe(3);
 
     await pane.getByRole("textbox", { name: "Replace with" }).fill("dog");
-    // The feedback lasts until the edit's debounced update: record it rather than race it.
-    await status.evaluate((element) => {
-      const seen: string[] = [];
-      (window as unknown as { __statusTexts: string[] }).__statusTexts = seen;
-      new MutationObserver(() => seen.push(element.textContent ?? "")).observe(element, {
-        childList: true,
-        subtree: true,
-        characterData: true,
-      });
-    });
     await pane.getByRole("button", { name: "Replace All" }).click();
-    await expect
-      .poll(() => page.evaluate(() => (window as unknown as { __statusTexts: string[] }).__statusTexts))
-      .toContain("Replaced 3 matches");
-    // The debounced update has cleared it.
-    await expect.poll(() => status.textContent()).not.toBe("Replaced 3 matches");
+    await expect.poll(() => status.textContent()).toBe("Replaced 3 matches");
+    // The replace's own change, once its debounced update has marked the tab, leaves it.
+    await expect.poll(() => page.title()).toBe("● plan.md — Quorvane");
+    expect(await status.textContent()).toBe("Replaced 3 matches");
     const replaced = await editorText(page);
     expect(replaced).toContain("The dog sat on the dog mat.");
     expect(replaced).toContain("Feed the dog.");
@@ -291,6 +280,22 @@ describe("the editor's tools on the page", () => {
     await field.press("Enter");
     await expect.poll(() => statusLine(page)).toBe("Ln 62, Col 1");
     await expect.poll(() => inView(page, second)).toBe(true);
+  });
+
+  it("keeps the toolbar's buttons in place as the Style label changes", async () => {
+    const { page } = session;
+    await openDocument(page, {}, "# Plan\n\nBody text\n\n```\ncode\n```");
+    const label = page.locator(".style-menu > summary");
+    const bold = page.getByRole("button", { name: "Bold" });
+    const place = async () => (await bold.boundingBox())!.x;
+    const seen: [string | null, number][] = [];
+    for (const text of ["Plan", "Body text", "code"]) {
+      await editor(page).getByText(text, { exact: true }).click();
+      await expect.poll(() => label.textContent()).not.toBe(seen.at(-1)?.[0] ?? "");
+      seen.push([await label.textContent(), await place()]);
+    }
+    expect(seen.map(([text]) => text)).toEqual(["H1 ⌄", "Style ⌄", "Code ⌄"]);
+    expect(new Set(seen.map(([, x]) => x)).size).toBe(1);
   });
 
   it("draws the Style menu's separator as a rule across the menu", async () => {

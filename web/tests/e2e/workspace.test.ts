@@ -248,3 +248,86 @@ describe("the workspace on a scripted host", () => {
     expect(await scrollLeft()).toBeLessThan(atEnd);
   });
 });
+
+describe("what a person notices on the page", () => {
+  // Typed into the preview's one tab, whose name follows its text.
+  async function typeIntoTab(page: Page, text: string) {
+    await page.goto(session.url);
+    const surface = activePanel(page).locator(".ProseMirror");
+    await surface.waitFor();
+    await surface.click();
+    await page.keyboard.type(text);
+    await expect.poll(() => tabTexts(page)).toEqual([`${text.slice(0, 20)} ●`]);
+  }
+
+  it("shortens a long tab name, never its modified mark", async () => {
+    const { page } = session;
+    await typeIntoTab(page, "WWWWWWWWWWWWWWWWWWWWWWWW");
+    const drawn = await page.locator('.document-tab [role="tab"]').evaluate((tab) => {
+      const box = tab.getBoundingClientRect();
+      const mark = tab.querySelector('[aria-label="Unsaved changes"]')!.getBoundingClientRect();
+      return { markWidth: mark.width, markInside: mark.left >= box.left && mark.right <= box.right + 0.5 };
+    });
+    expect(drawn.markWidth).toBeGreaterThan(4);
+    expect(drawn.markInside).toBe(true);
+  });
+
+  it("keeps the page setup's help open while the user types a header and a footer", async () => {
+    const { page } = session;
+    await page.goto(session.url);
+    await activePanel(page).locator(".ProseMirror").waitFor();
+    await page.locator(".file-menu > summary").click();
+    await page.getByRole("menuitem", { name: "Page setup…" }).click();
+    const dialog = page.locator("dialog.minimal-page-setup");
+    await dialog.getByText("Input values", { exact: true }).click();
+    const help = dialog.getByText("Use &f for filename", { exact: false });
+    await expect.poll(() => help.isVisible()).toBe(true);
+    await dialog.getByLabel("Header", { exact: true }).click();
+    await page.keyboard.type("&f");
+    await dialog.getByLabel("Footer", { exact: true }).click();
+    await page.keyboard.type("Page &p");
+    expect(await help.isVisible()).toBe(true);
+    expect(await dialog.locator(".mini-page p").first().textContent()).toBe("&f");
+  });
+
+  it("draws questions and notes in dialogs as text, and only failures in the error colour", async () => {
+    const { page } = session;
+    await typeIntoTab(page, "draft");
+    const colours = (selector: string) =>
+      page.evaluate((within) => {
+        const dialog = document.querySelector(`dialog[open]${within}`)!;
+        const colour = (element: Element | null) => (element ? getComputedStyle(element).color : null);
+        return {
+          heading: colour(dialog.querySelector("h2")),
+          texts: [...dialog.querySelectorAll("p:not([role=alert])")].map(colour),
+          alerts: [...dialog.querySelectorAll("p[role=alert]")].map(colour),
+        };
+      }, selector);
+    const ERROR = { light: "rgb(160, 57, 57)", dark: "rgb(255, 180, 171)" };
+    for (const theme of ["light", "dark"] as const) {
+      await page.evaluate((value) => document.documentElement.setAttribute("data-theme", value), theme);
+
+      await page.locator(".close-tab").click();
+      const prompt = await colours("");
+      // The question is text; the file's name is the muted secondary text.
+      expect(prompt.texts[0]).toBe(prompt.heading);
+      await page.locator("dialog[open]").getByRole("button", { name: "Cancel" }).click();
+
+      await page.locator('summary[aria-label="Table"]').click();
+      await page.locator(".table-popup").getByText("Insert table…", { exact: true }).click();
+      await page.getByLabel("Number of rows").fill("201");
+      const table = await colours("");
+      expect(table.texts).toEqual([table.heading]);
+      expect(table.alerts).toEqual([ERROR[theme]]);
+      await page.locator("dialog[open]").getByRole("button", { name: "Cancel" }).click();
+
+      await page.locator(".file-menu > summary").click();
+      await page.getByRole("menuitem", { name: "Page setup…" }).click();
+      const setup = await colours(".minimal-page-setup");
+      // The sample page is white paper in both themes.
+      expect(new Set(setup.texts)).toEqual(new Set(["rgb(27, 27, 27)"]));
+      await page.locator("dialog[open]").getByRole("button", { name: "Cancel" }).click();
+    }
+  });
+});
+

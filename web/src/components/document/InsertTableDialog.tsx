@@ -6,8 +6,20 @@ export interface InsertTableDialogProps {
   close: () => void;
 }
 
+const MAX_COLUMNS = 50;
+const MAX_ROWS = 200;
+
 function whole(value: number, max: number): boolean {
   return Number.isInteger(value) && value >= 1 && value <= max;
+}
+
+/** Why Insert is off: one line per field out of its range. */
+export function tableSizeProblems(rows: number, columns: number): string[] {
+  const problems: string[] = [];
+  if (!whole(columns, MAX_COLUMNS))
+    problems.push(`Enter a number of columns from 1 to ${MAX_COLUMNS}.`);
+  if (!whole(rows, MAX_ROWS)) problems.push(`Enter a number of rows from 1 to ${MAX_ROWS}.`);
+  return problems;
 }
 
 export function InsertTableDialog({ insert, close }: InsertTableDialogProps) {
@@ -15,7 +27,8 @@ export function InsertTableDialog({ insert, close }: InsertTableDialogProps) {
   useModalDialog(dialog);
   const [columns, setColumns] = useState(3);
   const [rows, setRows] = useState(3);
-  const valid = whole(rows, 200) && whole(columns, 50);
+  const problems = tableSizeProblems(rows, columns);
+  const valid = problems.length === 0;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -42,7 +55,7 @@ export function InsertTableDialog({ insert, close }: InsertTableDialogProps) {
             type="number"
             required
             min={1}
-            max={50}
+            max={MAX_COLUMNS}
             value={Number.isNaN(columns) ? "" : columns}
             onChange={(event) => setColumns(event.currentTarget.valueAsNumber)}
           />
@@ -53,12 +66,17 @@ export function InsertTableDialog({ insert, close }: InsertTableDialogProps) {
             type="number"
             required
             min={1}
-            max={200}
+            max={MAX_ROWS}
             value={Number.isNaN(rows) ? "" : rows}
             onChange={(event) => setRows(event.currentTarget.valueAsNumber)}
           />
         </label>
         <p>Markdown tables include a header and at least one body row.</p>
+        {problems.map((problem) => (
+          <p key={problem} role="alert">
+            {problem}
+          </p>
+        ))}
         <div className="dialog-actions">
           <button type="button" onClick={close}>
             Cancel

@@ -36,7 +36,10 @@ export function StyleMenu({
         aria-label="Heading level"
         onClick={openOnlyWhen(ready)}
       >
-        {styleLabel(formatting)} <span aria-hidden="true">⌄</span>
+        <span className="style-label">
+          <span>{styleLabel(formatting)}</span>
+        </span>{" "}
+        <span aria-hidden="true">⌄</span>
       </summary>
       <div className="tool-menu-items">
         {LEVELS.map((text, level) => (

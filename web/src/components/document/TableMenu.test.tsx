@@ -110,17 +110,19 @@ describe("TableMenu", () => {
 });
 
 describe("InsertTableDialog", () => {
-  it.each<[string, string, boolean]>([
-    ["3", "3", true],
-    ["50", "200", true],
-    ["51", "3", false],
-    ["3", "201", false],
-    ["0", "3", false],
-    ["3", "2.5", false],
-    ["", "3", false],
+  const COLUMNS = "Enter a number of columns from 1 to 50.";
+  const ROWS = "Enter a number of rows from 1 to 200.";
+  it.each<[string, string, string[]]>([
+    ["3", "3", []],
+    ["50", "200", []],
+    ["51", "3", [COLUMNS]],
+    ["3", "201", [ROWS]],
+    ["0", "3", [COLUMNS]],
+    ["3", "2.5", [ROWS]],
+    ["", "", [COLUMNS, ROWS]],
   ])(
-    "columns %j and rows %j: Insert enabled %s",
-    async (columns, rows, enabled) => {
+    "columns %j and rows %j: Insert is off while it says %j",
+    async (columns, rows, problems) => {
       const insert = vi.fn();
       const root = await render(
         <InsertTableDialog insert={insert} close={() => {}} />,
@@ -128,7 +130,10 @@ describe("InsertTableDialog", () => {
       const [columnField, rowField] = [...root.querySelectorAll("input")];
       await typeInto(columnField!, columns);
       await typeInto(rowField!, rows);
-      expect(buttonNamed(root, "Insert").disabled).toBe(!enabled);
+      expect(buttonNamed(root, "Insert").disabled).toBe(problems.length > 0);
+      expect(
+        [...root.querySelectorAll("[role=alert]")].map((line) => line.textContent),
+      ).toEqual(problems);
     },
   );
 

@@ -156,7 +156,11 @@ export function SpellingSettingsDialog({
               ? "Automatic"
               : `Automatic (${languageName(installed.default)})`}
           </label>
-          {loadError !== "" && <p role="status">{loadError}</p>}
+          {loadError !== "" && (
+            <p role="status" className="dialog-error">
+              {loadError}
+            </p>
+          )}
           <ul className="spelling-languages">
             {(installed?.supported ?? []).map((tag) => {
               const chosen = languages.includes(tag);

@@ -51,8 +51,12 @@ export function DocumentTab(props: DocumentTabProps) {
         title={path || displayName(document)}
         onClick={activate}
       >
-        {name}
-        {isModified(document) && <span aria-label="Unsaved changes"> ●</span>}
+        <span className="tab-name">{name}</span>
+        {isModified(document) && (
+          <span className="tab-modified" aria-label="Unsaved changes">
+            {" ●"}
+          </span>
+        )}
       </button>
       <button
         type="button"
