@@ -194,11 +194,11 @@ std::expected<Document, std::string> write_document(Document&& document, const s
       journal->record(*record);
     };
 
+  auto kept = kept_bytes(document, target, own_file);
+  if (!kept) return std::unexpected(std::move(kept.error()));
   // A large document's file on disk is checked while the new bytes go to the
   // temporary file, a small one's before anything is written; nothing reaches
   // the target unless the check passed.
-  auto kept = kept_bytes(document, target, own_file);
-  if (!kept) return std::unexpected(std::move(kept.error()));
   using Check = decltype(check_unchanged_on_disk(document, target, own_file));
   std::future<Check> unchanged;
   if (*kept) {

@@ -26,7 +26,8 @@ std::string window_save_candidate(std::string_view suggested, unsigned number);
 // under the first unused candidate name), stores the session as far as it was
 // saved and answers it with the first failure. A missing Documents folder is
 // made first; one that cannot be found or made is that document's failure, so
-// documents saved before it keep their new revisions. Blocking pool: writes files with the hub unlocked.
+// documents saved before it keep their new revisions. Blocking pool: writes
+// files with the hub unlocked.
 std::expected<WindowSaveResult, std::string> save_window_documents(Hub& hub, Store& store,
                                                                    const DocumentsFolder& documents_folder,
                                                                    std::string_view caller, std::uint64_t token);

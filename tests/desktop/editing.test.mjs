@@ -93,15 +93,16 @@ test('a 1 MiB file named at launch opens whole', async () => {
   }
 });
 
-test('Ctrl+S on a file that was only looked at writes the same bytes, LF or CRLF', async () => {
+test('Ctrl+S on a file that was only looked at writes the same bytes, LF, CRLF or mixed', async () => {
   const text =
     '---\ntitle: Notes\ntags: [a, b]\n---\n\n# Plan\n\n- # Heading in a list\n- plain item\n\n' +
     'Write &lt;script&gt; with `code` here.\n\n[](./target.md)\n';
-  for (const ending of ['\n', '\r\n']) {
+  // One CR LF among LF breaks opens as CRLF, and must not make every break one.
+  for (const bytes of [text, text.replaceAll('\n', '\r\n'), text.replace('\n', '\r\n')]) {
     const home = scratchHome();
     try {
       const file = join(home.root, 'notes.md');
-      const original = Buffer.from(text.replaceAll('\n', ending));
+      const original = Buffer.from(bytes);
       writeFileSync(file, original);
       // An old time stamp shows when the save has written the file.
       utimesSync(file, new Date(2000, 0, 1), new Date(2000, 0, 1));
