@@ -169,6 +169,30 @@ describe("the paste decision", () => {
   });
 });
 
+describe("pasting into code", () => {
+  const VEC = { "text/plain": "vec![1, 2]" };
+  it.each<[string, string, Record<string, string>, string]>([
+    ["image-like text into inline code", "x `a‸b`\n", VEC, "x `avec![1, 2]b`\n"],
+    ["image-like text into a code block", "```\nco‸de\n```\n", VEC, "```\ncovec![1, 2]de\n```\n"],
+    ["the plain text, not the HTML, into inline code", "x `a‸b`\n", { "text/html": "<p><b>bold</b> ![i](p.png)</p>", "text/plain": "**x** ![i](p.png)" }, "x `a**x** ![i](p.png)b`\n"],
+    ["lines into inline code, each in code", "x `a‸b`\n", { "text/plain": "one\r\n\r\ntwo" }, "x `aone`\n\n`twob`\n"],
+  ])("takes %s", async (_name, markdown, data, expected) => {
+    const host = heldHost();
+    fixture = await openFixture(markdown, undefined, { richClipboard: host.richClipboard });
+    paste(fixture.session.view, transfer(data));
+    expect(fixture.alerts).toEqual([]);
+    expect(fixture.session.getMarkdown()).toBe(expected);
+    expect(host.asked).toEqual([]);
+  });
+
+  it("still refuses an image without text", async () => {
+    fixture = await openFixture("x `a‸b`\n");
+    paste(fixture.session.view, transfer({}, [{ type: "image/png", name: "shot.png" }]));
+    expect(fixture.alerts).toEqual([IMAGE_MESSAGE]);
+    expect(fixture.session.getMarkdown()).toBe("x `ab`\n");
+  });
+});
+
 describe("typing image Markdown", () => {
   it.each([
     ["the closing bracket of image Markdown", "x ‸\n", "![alt]", "x ![alt", true],

@@ -7,6 +7,7 @@ import {
   DOMParser as SchemaDomParser,
   Fragment,
   Slice,
+  type Mark,
   type Node,
 } from "@milkdown/kit/prose/model";
 import type { EditorState, Transaction } from "@milkdown/kit/prose/state";
@@ -38,6 +39,37 @@ export interface PasteContext {
 
 function inCode(state: EditorState, pos = state.selection.from): boolean {
   return state.doc.resolve(pos).parent.type.spec.code === true;
+}
+
+function codeMarked(marks: readonly Mark[]): boolean {
+  return marks.some((mark) => mark.type.spec.code === true);
+}
+
+// As the editor pastes plain text: a paragraph per run of lines, in the marks of
+// the place it goes to.
+function plainSlice(state: EditorState, text: string, marks: readonly Mark[]): Slice {
+  const { schema } = state;
+  const paragraph = schema.nodes.paragraph;
+  if (paragraph === undefined) throw new Error("the schema has no paragraph");
+  const lines = text.split(/(?:\r\n?|\n)+/);
+  return Slice.maxOpen(
+    Fragment.from(lines.map((line) => paragraph.create(null, line === "" ? null : schema.text(line, marks)))),
+  );
+}
+
+// Nothing inside code is Markdown, so nothing there is image markup either: the
+// text goes in as it stands. Code blocks paste plain text by themselves.
+function pasteIntoCode(view: EditorView, data: DataTransfer | null, slice: Slice, plain: string, context: PasteContext): boolean {
+  if (plain === "") {
+    if (!hasImageContent(data) && !holdsImage(slice.content)) return false;
+    context.alert(IMAGE_MESSAGE);
+    return true;
+  }
+  const { state } = view;
+  if (inCode(state)) return false;
+  const marks = state.storedMarks ?? state.selection.$from.marks();
+  view.dispatch(state.tr.replaceSelection(plainSlice(state, plain, marks)).scrollIntoView().setMeta("uiEvent", "paste"));
+  return true;
 }
 
 // The schema keeps what the text tests cannot see, such as a raw HTML node
@@ -123,13 +155,15 @@ function richPaste(view: EditorView, plain: string, context: PasteContext, read:
  */
 export function handlePaste(view: EditorView, event: ClipboardEvent, slice: Slice, context: PasteContext): boolean {
   const data = event.clipboardData;
+  const plain = data?.getData("text/plain") ?? "";
+  const { state } = view;
+  if (inCode(state) || codeMarked(state.storedMarks ?? state.selection.$from.marks()))
+    return pasteIntoCode(view, data, slice, plain, context);
   if (hasImageContent(data) || holdsImage(slice.content)) {
     context.alert(IMAGE_MESSAGE);
     return true;
   }
-  const plain = data?.getData("text/plain") ?? "";
   const html = data?.getData("text/html") ?? "";
-  if (inCode(view.state)) return false;
   if (html !== "" && RICH_HTML.test(html)) {
     insertPastedHtml(view, html, context.alert);
     return true;
@@ -168,8 +202,7 @@ export function handleTextInput(view: EditorView, from: number, to: number, text
   const { state } = view;
   const $from = state.doc.resolve(from);
   if (inCode(state, from)) return false;
-  const marks = state.storedMarks ?? $from.marks();
-  if (marks.some((mark) => mark.type.spec.code === true)) return false;
+  if (codeMarked(state.storedMarks ?? $from.marks())) return false;
   const start = $from.start();
   const end = $from.end();
   const before = state.doc.textBetween(start, from);
