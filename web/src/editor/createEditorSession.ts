@@ -42,6 +42,7 @@ import {
   liveBlocksPlugin,
 } from "./nodeViews/liveBlocks";
 import { tableView } from "./nodeViews/tableView";
+import { ownCopyPlugin } from "./paste/ownCopy";
 import { pasteRules } from "./paste/pasteRules";
 import { documentEdges } from "./plugins/documentEdges";
 import { headingIdsPlugin, headingView } from "./plugins/headingIds";
@@ -175,7 +176,7 @@ function configure(
       ),
     }));
   });
-  const added: Plugin[] = [source.tracker(), touchSelection(), documentEdges()];
+  const added: Plugin[] = [source.tracker(), touchSelection(), documentEdges(), ownCopyPlugin()];
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   // A large document draws only the blocks near the viewport in full.

@@ -1,4 +1,5 @@
 import { Fragment, Slice } from "@milkdown/kit/prose/model";
+import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RichClipboardContent } from "../../host/types";
@@ -166,6 +167,55 @@ describe("the paste decision", () => {
     paste(fixture.session.view, transfer({ "text/html": "<b>**x**</b>", "text/plain": "**x**" }));
     expect(fixture.session.getMarkdown()).toBe("```\nco**x**de\n```\n");
     expect(host.asked).toEqual([]);
+  });
+});
+
+// Clipboard data the editor's copy can write into.
+function writableTransfer(): DataTransfer {
+  const data: Record<string, string> = {};
+  return {
+    getData: (type: string) => data[type] ?? "",
+    setData: (type: string, value: string) => void (data[type] = value),
+    clearData: () => Object.keys(data).forEach((type) => delete data[type]),
+    files: [],
+    items: [],
+    get types() {
+      return Object.keys(data);
+    },
+  } as unknown as DataTransfer;
+}
+
+function copyAll(view: EditorView): DataTransfer {
+  const data = writableTransfer();
+  view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 0, view.state.doc.content.size)));
+  const event = new Event("copy", { bubbles: true, cancelable: true });
+  Object.defineProperty(event, "clipboardData", { value: data });
+  view.dom.dispatchEvent(event);
+  view.dispatch(view.state.tr.setSelection(TextSelection.atEnd(view.state.doc)));
+  return data;
+}
+
+describe("raw HTML in pasted HTML", () => {
+  const RAW = '<span data-type="html" data-value="&lt;iframe src=javascript:alert(1)&gt;">y</span>';
+  it.each([
+    ["a paragraph", `<p>x ${RAW}</p>`, "x y"],
+    ["rich HTML", `<p><b>x</b> ${RAW}</p>`, "**x** y"],
+  ])("from another program in %s stays text", async (_name, html, expected) => {
+    fixture = await openFixture("‸");
+    paste(fixture.session.view, transfer({ "text/html": html, "text/plain": "x y" }));
+    expect(fixture.session.getMarkdown().trimEnd()).toBe(expected);
+  });
+
+  it.each([
+    ["a paragraph", "x <kbd>y</kbd> z\n"],
+    ["rich HTML", "**b** x <kbd>y</kbd> z\n"],
+  ])("copied and pasted within the editor in %s stays raw HTML", async (_name, markdown) => {
+    fixture = await openFixture(markdown);
+    const { view } = fixture.session;
+    const data = copyAll(view);
+    expect(data.getData("text/html")).toContain('data-type="html"');
+    paste(view, data);
+    expect(fixture.session.getMarkdown()).toBe(markdown.trimEnd() + markdown);
   });
 });
 

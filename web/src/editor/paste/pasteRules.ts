@@ -20,6 +20,7 @@ import {
   mentionsImage,
 } from "./imageContent";
 import { looksLikeMarkdown } from "./looksLikeMarkdown";
+import { ownCopyHtml } from "./ownCopy";
 import { rtfToHtml } from "./rtfToHtml";
 import { sanitizePastedHtml } from "./sanitizePastedHtml";
 
@@ -94,18 +95,22 @@ function replaceWith(view: EditorView, tr: Transaction, slice: Slice, alert: Pas
   view.dispatch(tr.replaceSelection(slice).scrollIntoView().setMeta("uiEvent", "paste"));
 }
 
-/** Cleans `html` and puts what the schema reads of it in place of the selection. */
+/**
+ * Cleans `html` and puts what the schema reads of it in place of the selection.
+ * `ownCopy` says the editor wrote the HTML itself.
+ */
 export function insertPastedHtml(
   view: EditorView,
   html: string,
   alert: PasteContext["alert"],
   tr: Transaction = view.state.tr,
+  ownCopy = false,
 ): void {
   if (mentionsImage(html)) {
     alert(IMAGE_MESSAGE);
     return;
   }
-  const slice = SchemaDomParser.fromSchema(view.state.schema).parseSlice(sanitizePastedHtml(html));
+  const slice = SchemaDomParser.fromSchema(view.state.schema).parseSlice(sanitizePastedHtml(html, { ownCopy }));
   replaceWith(view, tr, slice, alert);
 }
 
@@ -163,9 +168,10 @@ export function handlePaste(view: EditorView, event: ClipboardEvent, slice: Slic
     context.alert(IMAGE_MESSAGE);
     return true;
   }
-  const html = data?.getData("text/html") ?? "";
+  const own = ownCopyHtml(plain);
+  const html = own ?? data?.getData("text/html") ?? "";
   if (html !== "" && RICH_HTML.test(html)) {
-    insertPastedHtml(view, html, context.alert);
+    insertPastedHtml(view, html, context.alert, view.state.tr, own !== null);
     return true;
   }
   if (looksLikeMarkdown(plain)) {
@@ -176,7 +182,7 @@ export function handlePaste(view: EditorView, event: ClipboardEvent, slice: Slic
     }
   }
   if (html !== "") {
-    insertPastedHtml(view, html, context.alert);
+    insertPastedHtml(view, html, context.alert, view.state.tr, own !== null);
     return true;
   }
   if (context.richClipboard !== undefined && plain !== "") {

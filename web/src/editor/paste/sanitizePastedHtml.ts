@@ -98,13 +98,18 @@ function convertRoleHeadings(body: Element): void {
   }
 }
 
-/** The body of the cleaned document. Never fails. */
-export function sanitizePastedHtml(html: string): HTMLElement {
+/**
+ * The body of the cleaned document. Never fails. The editor's schema reads its
+ * nodes' values from data attributes (a raw HTML node from a span's data-value),
+ * so they stay only in HTML the editor wrote itself.
+ */
+export function sanitizePastedHtml(html: string, { ownCopy = false } = {}): HTMLElement {
   const body =
     (DOMPurify.sanitize(html, {
       RETURN_DOM: true,
       FORBID_TAGS: REMOVED,
       ADD_FORBID_CONTENTS: REMOVED,
+      ALLOW_DATA_ATTR: ownCopy,
     }) as HTMLElement | null) ?? document.createElement("body");
   for (const element of [body, ...body.querySelectorAll("*")]) clean(element);
   convertRoleHeadings(body);
