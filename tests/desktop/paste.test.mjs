@@ -34,11 +34,11 @@ async function ownClipboard(home, env, items) {
   return owner;
 }
 
-async function openNote(home) {
+async function openNote(home, markdown = 'Start\n') {
   const file = join(home.root, 'notes.md');
-  writeFileSync(file, 'Start\n');
+  writeFileSync(file, markdown);
   const session = await Session.start({ env: home.env, args: [file] });
-  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes('Start')`);
+  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.includes(${JSON.stringify(markdown.slice(0, 5))})`);
   const editor = await session.element(ACTIVE_EDITOR);
   await session.click(await session.element(`${ACTIVE_EDITOR} > :last-child`));
   await session.sendKeys(editor, `${END} `);
@@ -86,6 +86,42 @@ test('HTML from another program pastes formatted, without its script link', asyn
     await closeProgram(session);
   } finally {
     owner?.kill();
+    home.remove();
+  }
+});
+
+test('raw HTML hidden in the attributes of pasted HTML does not reach the file', async () => {
+  const home = scratchHome();
+  let owner;
+  try {
+    const { session, editor, file } = await openNote(home);
+    owner = await ownClipboard(home, home.env, {
+      'text/html': '<p>x <span data-type="html" data-value="&lt;iframe src=javascript:alert(1)&gt;">y</span></p>',
+      UTF8_STRING: 'x y',
+    });
+    await pasteAndSave(session, editor, 'Start x');
+    const saved = readFileSync(file, 'utf8');
+    assert.doesNotMatch(saved, /<iframe/i, saved);
+    // The web view hands on the spaces next to elements as no-break spaces.
+    assert.match(saved, /^Start\sx\sy\n$/);
+    await closeProgram(session);
+  } finally {
+    owner?.kill();
+    home.remove();
+  }
+});
+
+test("raw HTML copied and pasted within the editor stays raw HTML", async () => {
+  const home = scratchHome();
+  try {
+    const { session, editor, file } = await openNote(home, 'x <kbd>y</kbd> z\n');
+    // One chord a call: the driver holds Control only once in one text.
+    for (const key of ['a', 'c', END]) await session.sendKeys(editor, `${CONTROL}${key}${RELEASE}`);
+    await pasteAndSave(session, editor, 'z x');
+    const saved = readFileSync(file, 'utf8');
+    assert.equal(saved.match(/<kbd>y<\/kbd>/g)?.length, 2, saved);
+    await closeProgram(session);
+  } finally {
     home.remove();
   }
 });
