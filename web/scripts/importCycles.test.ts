@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
-import { importCycles } from "./importCycles";
+import { floorBreaches, importCycles } from "./importCycles";
 
 let folder: string | null = null;
 
@@ -47,5 +47,24 @@ describe("importCycles", () => {
 
   it("finds none in the page's sources", () => {
     expect(importCycles(join(import.meta.dirname, "..", "src"))).toEqual([]);
+  });
+});
+
+// Lowest first: the model, the hooks over it, the views over both.
+const PAGE_FLOORS = [["actions", "appearance", "editor", "host", "menus"], ["hooks"], ["components"]];
+
+describe("floorBreaches", () => {
+  it("finds a type-only import up a floor and lets imports down and across pass", () => {
+    const root = tree({
+      "model/a.ts": 'import type { V } from "../views/v";\nimport { b } from "./b";\nexport type A = V;',
+      "model/b.ts": "export const b = 1;",
+      "views/v.tsx": 'import { b } from "../model/b";\nexport type V = typeof b;',
+      "loose/c.ts": 'import type { V } from "../views/v";',
+    });
+    expect(floorBreaches(root, [["model"], ["views"]])).toEqual(["model/a.ts -> views/v.tsx"]);
+  });
+
+  it("finds none in the page's sources", () => {
+    expect(floorBreaches(join(import.meta.dirname, "..", "src"), PAGE_FLOORS)).toEqual([]);
   });
 });

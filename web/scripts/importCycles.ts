@@ -1,5 +1,6 @@
-// Import cycles among the page's modules. Type-only imports count: a cycle through them
-// still means two modules cannot be understood or moved apart.
+// Import cycles among the page's modules, and imports that run up its floors.
+// Type-only imports count: a cycle through them still means two modules cannot be
+// understood or moved apart.
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { parseAst } from "rolldown/parseAst";
@@ -44,8 +45,7 @@ export function specifiers(code: string, path: string): string[] {
   return found;
 }
 
-/** The cycles under `root`, each as its files relative to `root`, in import order. */
-export function importCycles(root: string): string[][] {
+function moduleGraph(root: string): Map<string, string[]> {
   const files = sourceFiles(resolve(root));
   const known = new Set(files);
   const graph = new Map<string, string[]>();
@@ -59,6 +59,31 @@ export function importCycles(root: string): string[][] {
       .filter((target): target is string => target !== undefined);
     graph.set(file, [...new Set(targets)]);
   }
+  return graph;
+}
+
+/**
+ * Imports that run up the floors under `root`: `floors` lists folders lowest first,
+ * and a module may take from its own floor and those below. Folders not listed
+ * are on no floor. Each breach as "importer -> imported", relative to `root`.
+ */
+export function floorBreaches(root: string, floors: readonly (readonly string[])[]): string[] {
+  const floorOf = (file: string): number =>
+    floors.findIndex((folders) => folders.some((folder) => relative(root, file).startsWith(`${folder}/`)));
+  const breaches: string[] = [];
+  for (const [file, targets] of moduleGraph(root)) {
+    const floor = floorOf(file);
+    if (floor < 0) continue;
+    for (const target of targets)
+      if (floorOf(target) > floor) breaches.push(`${relative(root, file)} -> ${relative(root, target)}`);
+  }
+  return breaches;
+}
+
+/** The cycles under `root`, each as its files relative to `root`, in import order. */
+export function importCycles(root: string): string[][] {
+  const graph = moduleGraph(root);
+  const files = [...graph.keys()];
   // Depth-first walk; a module met again while still on the path closes a cycle.
   const cycles: string[][] = [];
   const done = new Set<string>();

@@ -1,5 +1,5 @@
 // The page's actions in one table: what the menus show and which key runs what.
-import type { IconName } from "../components/Icon";
+import type { IconName } from "./iconName";
 
 /** Who takes an action's key. */
 export type KeyScope =

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { cleanup, render } from "../testing/render";
-import { Icon, iconNames, type IconName } from "./Icon";
+import type { IconName } from "../actions/iconName";
+import { Icon, iconNames } from "./Icon";
 
 afterEach(cleanup);
 

@@ -1,31 +1,5 @@
 import type { ReactElement } from "react";
-
-export type IconName =
-  | "wrap"
-  | "tabs"
-  | "spell"
-  | "print"
-  | "bold"
-  | "italic"
-  | "strike"
-  | "list"
-  | "ordered"
-  | "clear"
-  | "table"
-  | "undo"
-  | "redo"
-  | "link"
-  | "find"
-  | "replace"
-  | "goto"
-  | "clock"
-  | "plus"
-  | "close"
-  | "window"
-  | "open"
-  | "save"
-  | "saveAs"
-  | "trash";
+import type { IconName } from "../actions/iconName";
 
 const drawings: Record<IconName, ReactElement> = {
   wrap: <path d="M2 4h14M2 8h11a3 3 0 0 1 0 6H9m2-2-2 2 2 2M2 12h3" />,

@@ -26,7 +26,7 @@ import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
 import { remeasureCodeBlocks } from "../../editor/nodeViews/codeBlockLayout";
 import { useSearchPane } from "../tools/useSearchPane";
-import { useSpelling, type Spelling } from "../../editor/spelling/useSpelling";
+import { useSpelling, type Spelling } from "../../hooks/useSpelling";
 import { TITLE_WORDS, tabTitleFromText } from "../../editor/tabTitleFromText";
 import { isModified } from "../../host/documents";
 import type { Document } from "../../host/types";

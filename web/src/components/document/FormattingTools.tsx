@@ -1,6 +1,7 @@
 import type { FormatAction } from "../../editor/EditorSession";
 import type { FormattingState } from "../../editor/formattingState";
-import { Icon, type IconName } from "../Icon";
+import type { IconName } from "../../actions/iconName";
+import { Icon } from "../Icon";
 import { keepFocus, openOnlyWhen } from "./keepFocus";
 import { StyleMenu } from "./StyleMenu";
 

@@ -4,7 +4,7 @@ import type { Correction } from "../../appearance/normalizeSpellingSettings";
 import { nativeBridge } from "../../host/bridge";
 import type { SpellingLanguages } from "../../host/types";
 import { useModalDialog } from "../../hooks/useModalDialog";
-import { DICTIONARY_LIMIT, WORD_LIMIT } from "../../editor/spelling/useSpelling";
+import { DICTIONARY_LIMIT, WORD_LIMIT } from "../../hooks/useSpelling";
 
 export const LANGUAGE_LIMIT = 8;
 export const DICTIONARY_INVALID =

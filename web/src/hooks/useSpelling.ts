@@ -1,18 +1,18 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { Plugin } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
-import type { Appearance } from "../../appearance/normalizeAppearance";
-import { replaceMarkedWord } from "./replaceMarkedWord";
-import type { SpellingMark } from "./spellingMarks";
+import type { Appearance } from "../appearance/normalizeAppearance";
+import { replaceMarkedWord } from "../editor/spelling/replaceMarkedWord";
+import type { SpellingMark } from "../editor/spelling/spellingMarks";
 import {
   refreshSpelling,
   spellingPlugin,
   type SpellingOptions,
-} from "./spellingPlugin";
-import { spellingWordKey } from "./spellingWords";
-import { nativeBridge } from "../../host/bridge";
-import { inHost } from "../../host/shell";
-import type { SpellingMenuProps, SpellingMenuState } from "../../components/spelling/SpellingMenu";
+} from "../editor/spelling/spellingPlugin";
+import { spellingWordKey } from "../editor/spelling/spellingWords";
+import { nativeBridge } from "../host/bridge";
+import { inHost } from "../host/shell";
+import type { SpellingMenuProps, SpellingMenuState } from "../editor/spelling/spellingMenu";
 
 export const TEXT_CHANGED_MESSAGE =
   "The text changed. Right-click the word again.";

@@ -1,17 +1,17 @@
-import "../testing/domShims";
+import "../editor/testing/domShims";
 import { EditorView } from "@milkdown/kit/prose/view";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   normalizeAppearance,
   type Appearance,
-} from "../../appearance/normalizeAppearance";
-import { SpellingMenu } from "../../components/spelling/SpellingMenu";
-import { FakeShellHost } from "../../host/fakeShellHost";
-import { setShellHost } from "../../host/shell";
-import type { SpellingIssue } from "../../host/types";
-import { buttonNamed, cleanup, click, pressKey, render } from "../../testing/render";
-import { stateFor } from "../fixtures/markdownFixture";
+} from "../appearance/normalizeAppearance";
+import { SpellingMenu } from "../components/spelling/SpellingMenu";
+import { FakeShellHost } from "../host/fakeShellHost";
+import { setShellHost } from "../host/shell";
+import type { SpellingIssue } from "../host/types";
+import { buttonNamed, cleanup, click, pressKey, render } from "../testing/render";
+import { stateFor } from "../editor/fixtures/markdownFixture";
 import { menuPlace, TEXT_CHANGED_MESSAGE, useSpelling, type Spelling } from "./useSpelling";
 
 let view: EditorView | null = null;
