@@ -1,12 +1,16 @@
 #include "notepad_import/notepad_import.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +43,7 @@ constexpr const char* kOrderWarning = "Saved Notepad tab order was unavailable; 
 constexpr const char* kTooLarge = "Recovery state is too large or unavailable";
 constexpr const char* kClockBefore1970 = "second time provided was later than self";
 constexpr std::size_t kKeyLength = 36;
+constexpr int kListingFailuresInARow = 16;
 
 // A missing row, a failed read or anything but an array of strings is the empty list.
 std::vector<std::string> parse_imported_keys(const std::optional<std::string>& payload) {
@@ -69,19 +74,27 @@ struct ListedEntry {
 
 // The folder's entries sorted byte-wise by name, so that ties between files of
 // one tab resolve the same way on every run. An entry whose size cannot be read
-// stays, as too large; a failure of the listing itself ends it, as the iterator
-// cannot step past it.
+// stays, as too large. A read that fails is passed over and the listing goes
+// on; one that keeps failing ends it, as it would never finish otherwise.
 std::expected<std::vector<ListedEntry>, std::string> list_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return std::unexpected(platform::os_error_text(error.value()));
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return std::unexpected(platform::os_error_text(errno));
   std::vector<ListedEntry> entries;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const fs::directory_entry& entry = *it;
+  int failures_in_a_row = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno == 0 || ++failures_in_a_row == kListingFailuresInARow) break;
+      continue;
+    }
+    failures_in_a_row = 0;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    fs::path path = folder / name;
     std::error_code size_error;
-    const std::uintmax_t size = entry.file_size(size_error);
-    entries.push_back({to_text_lossy(entry.path().filename().native()), entry.path(), entry.path().filename(),
+    const std::uintmax_t size = fs::file_size(path, size_error);
+    entries.push_back({to_text_lossy(name), path, fs::path(name),
                        size_error ? std::numeric_limits<std::uint64_t>::max() : size});
   }
   std::sort(entries.begin(), entries.end(), [](const ListedEntry& a, const ListedEntry& b) {

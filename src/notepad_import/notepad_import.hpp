@@ -28,7 +28,7 @@ void serialize_notepad_import_result(std::string& out, const NotepadImportResult
 // state file it reads into a new backup folder and turns each readable tab
 // into a document. Runs on the calling thread; holds the store's lock only to
 // read the imported keys. Notepad's files are only listed and read.
-// Tabs whose document ("notepad-" and the key) is open in any window, as
+// Tabs whose document ("notepad-" and the key) is open in another window, as
 // `open_ids` lists them, are left out even when forced: a second tab with one id
 // would lose edits at the next consolidation.
 std::expected<NotepadImportResult, std::string> prepare_notepad_import(Store& store, bool force,

@@ -19,6 +19,8 @@
 #include "storage/document_file.hpp"
 #include "storage/storage_host.hpp"
 #include "support/notepad_state_writer.hpp"
+#include "support/scripted_readdir.hpp"
+#include "windows/hub.hpp"
 
 namespace quorvane {
 namespace {
@@ -353,16 +355,64 @@ TEST_F(NotepadImport, FinishRecordsEachKeyOnce) {
   }
 }
 
-TEST_F(NotepadImport, AForcedImportLeavesOutTabsOpenInAnyWindow) {
-  const std::string open_key = key_of(0x41);
-  const std::string other_key = key_of(0x42);
-  put_tab(open_key + ".bin", unsaved(u"already open"));
-  put_tab(other_key + ".bin", unsaved(u"not open"));
-  ASSERT_EQ(host.answer("update_window_tabs", {{"tabs", Json::array({{{"id", "notepad-" + open_key}, {"name", "a"}}})},
-                                               {"activeId", "notepad-" + open_key}}),
-            "null");
+TEST_F(NotepadImport, AForcedImportAnswersTheAskingWindowsOwnTabsButNotThoseOpenElsewhere) {
+  const std::string own_first = key_of(0x41), own_second = key_of(0x42);
+  const std::string elsewhere = key_of(0x43), closed = key_of(0x44);
+  const std::map<std::string, std::string> files = {
+      {own_first + ".bin", unsaved(u"first here")},
+      {own_second + ".bin", unsaved(u"second here")},
+      {elsewhere + ".bin", unsaved(u"in the other window")},
+      {closed + ".bin", unsaved(u"not open")},
+  };
+  for (const auto& [name, bytes] : files) put_tab(name, bytes);
+  put_window("w.bin", {closed, own_second, elsewhere, own_first});
+  ASSERT_EQ(finish({own_first, own_second, elsewhere, closed}), "null");
+
+  host.shell.add_window("quorvane-2");
+  ASSERT_TRUE(host.app.state.get<Hub>()->with([](HubState& state) {
+    state.windows.emplace("quorvane-2", new_window_entry(2));
+  }));
+  auto report = [&](const std::string& label, const std::vector<std::string>& keys) {
+    Json tabs = Json::array();
+    for (const std::string& key : keys) tabs.push_back({{"id", "notepad-" + key}, {"name", key}});
+    auto result = host.shell.invoke(label, "update_window_tabs", {{"tabs", tabs}, {"activeId", tabs[0]["id"]}});
+    ASSERT_TRUE(result.answer.ok) << result.answer.error;
+  };
+  report("main", {own_first, own_second});
+  report("quorvane-2", {elsewhere});
+
   Json answer = prepare(true);
-  EXPECT_EQ(answer["keys"], Json::array({other_key}));
+  EXPECT_EQ(texts(answer["keys"]), (std::vector<std::string>{closed, own_second, own_first}));
+  ASSERT_EQ(answer["documents"].size(), 3u);
+  EXPECT_EQ(answer["documents"][1]["id"], "notepad-" + own_second);
+  EXPECT_EQ(answer["documents"][1]["markdown"], "second here");
+  auto folders = backup_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  std::map<std::string, std::string> backed_up = files;
+  backed_up.erase(elsewhere + ".bin");
+  EXPECT_EQ(folders[0], backed_up);
+
+  // Asked by the other window, the tabs open in "main" stay out.
+  auto from_other = host.shell.invoke("quorvane-2", "prepare_notepad_import", {{"force", true}});
+  ASSERT_TRUE(from_other.answer.ok) << from_other.answer.error;
+  EXPECT_EQ(texts(Json::parse(from_other.answer.json_text())["keys"]), (std::vector<std::string>{closed, elsewhere}));
+}
+
+TEST_F(NotepadImport, AReadOfTheStateFolderThatFailsIsPassedOver) {
+  const std::vector<std::string> keys = {key_of(0x61), key_of(0x62), key_of(0x63)};
+  for (const std::string& key : keys) put_tab(key + ".bin", unsaved(u"text"));
+  put_window("w.bin", keys);
+  {
+    testing::ScriptedReaddirFailure failing(tab_state, 2, 1, EIO);
+    EXPECT_EQ(texts(prepare(true)["keys"]), keys);
+    EXPECT_EQ(failing.delivered(), 1);
+  }
+  {
+    // A read that never recovers ends the listing instead of retrying for ever.
+    testing::ScriptedReaddirFailure failing(tab_state, 1, 1'000'000, EIO);
+    EXPECT_EQ(prepare(true).dump(), Json::parse(kEmpty).dump());
+    EXPECT_LT(failing.delivered(), 1'000);
+  }
 }
 
 TEST_F(NotepadImport, FilesOfOneTabWithEqualSequencesResolveByNameWhateverTheirCreationOrder) {

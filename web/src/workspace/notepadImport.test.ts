@@ -165,6 +165,32 @@ describe("the import in a window", () => {
     );
   });
 
+  it("a forced import puts the window's own imported tabs into Notepad's new order among their places", async () => {
+    const stored = {
+      documents: [doc("notepad-k0", { markdown: "edited here" }), doc("mine"), doc("notepad-k1"), doc("notepad-k2")],
+      activeId: "mine",
+    };
+    let answer = result();
+    await started({ prepare_notepad_import: () => answer }, stored);
+    answer = result({
+      documents: [doc("notepad-k2"), doc("notepad-k1"), doc("notepad-k0", { markdown: "Notepad's text" })],
+      keys: ["k2", "k1", "k0"],
+      backupFolder: "/b/2",
+    });
+    host.invokes.length = 0;
+    await importFromNotepad(workspace, true);
+    expect(commands()).toEqual(["prepare_notepad_import", "checkpoint_session", "finish_notepad_import"]);
+    const [checkpoint] = argsOf("checkpoint_session") as { session: Session }[];
+    expect(ids(checkpoint!.session.documents)).toEqual(["notepad-k2", "mine", "notepad-k1", "notepad-k0"]);
+    const { session, message } = workspace.getState();
+    expect(session.activeId).toBe("notepad-k0");
+    expect(session.documents[3]!.markdown).toBe("edited here");
+    expect(argsOf("finish_notepad_import")).toEqual([{ keys: ["k2", "k1", "k0"] }]);
+    expect(message).toBe(
+      "Imported 0 Notepad tabs. Original recovery files were copied to /b/2. Close Notepad before retrying to include its latest edits.",
+    );
+  });
+
   it.each<[string, Record<string, Handler>, string[], string[]]>([
     [
       "the host cannot prepare",
