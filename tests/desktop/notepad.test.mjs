@@ -1,8 +1,9 @@
 // Notepad's unsaved tabs come into the real program from a fixture LOCALAPPDATA: once,
-// in Notepad's window order, and not again at the next start.
+// in Notepad's window order, and not again at the next start; "Import from Notepad…"
+// puts the tabs already open into the order Notepad has now.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Session, scratchHome } from './driver.mjs';
 
@@ -56,7 +57,7 @@ function keyOf(guid) {
 const tabNames = (session) =>
   session.execute("return Array.from(document.querySelectorAll('.document-tab [role=tab]')).map((t) => t.textContent);");
 
-test('Notepad tabs are imported once, in Notepad order, and not again at the next start', async () => {
+test('Notepad tabs are imported once, in Notepad order, not again at the next start, and reordered when asked', async () => {
   const home = scratchHome();
   try {
     const packageFolder = join(home.env.LOCALAPPDATA, 'Packages/Microsoft.WindowsNotepad_8wekyb3d8bbwe/LocalState');
@@ -80,6 +81,16 @@ test('Notepad tabs are imported once, in Notepad order, and not again at the nex
     // The restored tabs; the automatic import found nothing new and said nothing.
     assert.deepEqual(await tabNames(session), ['Untitled', ...imported]);
     assert.equal(await session.execute("return document.querySelector('.document-message span')?.textContent ?? '';"), '');
+
+    // Without Notepad's window order the tabs come in key order, among the places they hold.
+    rmSync(join(packageFolder, 'WindowState'), { recursive: true });
+    await session.execute(`document.querySelector('.file-menu > summary').click();
+      [...document.querySelectorAll('.file-menu-items > button')].find((b) => b.textContent.includes('Import from Notepad…')).click();`);
+    await session.waitFor("document.querySelector('.document-message span')?.textContent.startsWith('Imported 0 Notepad tabs.')");
+    const message = await session.execute("return document.querySelector('.document-message span').textContent;");
+    assert.match(message, /Saved Notepad tab order was unavailable; recovered tabs use filename order\./);
+    assert.deepEqual(await tabNames(session), ['Untitled', 'Alpha notes ●', 'Beta plan ●', 'Gamma list ●']);
+    assert.equal(await session.execute("return document.querySelector('.document-tab.active [role=tab]').textContent;"), 'Gamma list ●');
     await session.close();
   } finally {
     home.remove();
