@@ -1,8 +1,19 @@
 #include "notepad_import/edit_text.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvane {
+namespace {
+
+// Below these the buffers and pieces are small enough to keep whatever the text.
+constexpr std::uint64_t kMinHeldUnits = 1 << 16;
+constexpr std::uint64_t kMinPieces = 1 << 16;
+// A piece per this many units of text at most, so the tree stays smaller than
+// the text; writing the text out then costs a few dozen units per edit.
+constexpr std::uint64_t kUnitsPerPiece = 32;
+
+}  // namespace
 
 struct EditText::Node {
   bool added = false;  // which buffer the piece lies in
@@ -17,6 +28,14 @@ struct EditText::Node {
 EditText::EditText(std::u16string original) : original_(std::move(original)) {
   nodes_.emplace_back();  // the empty tree
   if (!original_.empty()) root_ = make(false, 0, original_.size());
+}
+
+void EditText::compact() {
+  original_ = text();
+  added_.clear();
+  added_.shrink_to_fit();
+  nodes_.resize(1);
+  root_ = original_.empty() ? none : make(false, 0, original_.size());
 }
 
 EditText::~EditText() = default;
@@ -85,13 +104,19 @@ std::pair<EditText::Index, EditText::Index> EditText::split(Index tree, std::uin
 void EditText::replace(std::uint64_t position, std::uint64_t deleted, std::u16string_view inserted) {
   auto [head, rest] = split(root_, position);
   auto [gone, tail] = split(rest, deleted);
-  (void)gone;  // its nodes stay unused in the vector; edits are bounded by the file
+  (void)gone;  // its nodes and units stay until the next compaction
   Index middle = none;
   if (!inserted.empty()) {
     middle = make(true, added_.size(), inserted.size());
     added_.append(inserted);
   }
   root_ = merge(merge(head, middle), tail);
+  // Each compaction copies the text once, after at least that many units were
+  // added or removed, or a thirty-second as many pieces were made since the last.
+  const std::uint64_t units = size();
+  if (original_.size() + added_.size() > std::max(kMinHeldUnits, 2 * units) ||
+      nodes_.size() > std::max(kMinPieces, units / kUnitsPerPiece))
+    compact();
 }
 
 std::u16string EditText::text() const {

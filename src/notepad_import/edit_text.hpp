@@ -11,7 +11,9 @@ namespace quorvane {
 // UTF-16 text that takes many replacements in logarithmic time each: a piece
 // table kept as a randomised balanced tree (treap) over the original text and
 // an append-only buffer of inserted units. Replacing in place with
-// std::u16string costs the text's length per edit.
+// std::u16string costs the text's length per edit. Replaced pieces are let go
+// by writing the text out afresh once the buffers or the pieces outgrow it, so
+// memory follows the text, not the number of edits.
 class EditText {
  public:
   explicit EditText(std::u16string original);
@@ -36,6 +38,7 @@ class EditText {
   Index root_ = none;
   std::uint64_t seed_ = 0x9E3779B97F4A7C15ull;
 
+  void compact();
   Index make(bool added, std::uint64_t start, std::uint64_t length);
   void update(Index n);
   Index merge(Index left, Index right);

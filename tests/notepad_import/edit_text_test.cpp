@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "notepad_import/tab_state.hpp"
@@ -39,6 +40,32 @@ TEST(EditText, RandomEditScriptsGiveWhatReplacingInPlaceGives) {
     }
     ASSERT_EQ(text.text(), expected) << "script " << script;
   }
+}
+
+// Long enough that the pieces and the replaced units are let go many times
+// over: small edits all over a short text, now and then a large churn.
+TEST(EditText, TextStaysRightThroughHundredsOfThousandsOfEdits) {
+  std::mt19937_64 random(20261217);
+  std::u16string expected(3'000, u'a');
+  EditText text(expected);
+  for (int edit = 0; edit < 400'000; ++edit) {
+    const bool churn = edit % 50'000 == 49'999;
+    const std::uint64_t position = random() % (expected.size() + 1);
+    const std::uint64_t most = expected.size() - position;
+    const std::uint64_t deleted = churn ? most : std::min<std::uint64_t>(random() % 3, most);
+    std::u16string inserted(churn ? 100'000 + random() % 3'000 : random() % 3, u'b');
+    if (!inserted.empty()) inserted[0] = static_cast<char16_t>(u'c' + edit % 20);
+    expected.replace(position, deleted, inserted);
+    text.replace(position, deleted, inserted);
+    if (churn) {
+      // Takes most of the inserted run back out again.
+      text.replace(0, expected.size() - 3'000, u"");
+      expected.erase(0, expected.size() - 3'000);
+      ASSERT_EQ(text.text(), expected) << "edit " << edit;
+    }
+  }
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_EQ(text.text(), expected);
 }
 
 TEST(EditText, ChunksThatSplitAPairAndMendItReadBackWhole) {
