@@ -18,10 +18,6 @@ namespace {
 constexpr std::size_t parallel_from = 1 << 20;
 constexpr std::size_t chunk_size = 1 << 20;
 
-std::unexpected<std::string> could_not_open(const std::string& cause) {
-  return std::unexpected(kCouldNotOpen + cause);
-}
-
 std::expected<FileText, std::string> from_decoded(std::expected<DecodedText, std::string> decoded,
                                                   std::string buffer, std::string revision) {
   if (!decoded) return std::unexpected(std::move(decoded.error()));
@@ -38,7 +34,7 @@ std::expected<FileText, std::string> from_decoded(std::expected<DecodedText, std
 // For a file that changed size while it was read: all of it, one step at a time.
 std::expected<FileText, std::string> read_whole(const std::string& path) {
   auto bytes = platform::read_all(path);
-  if (!bytes) return could_not_open(bytes.error());
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   std::string revision = platform::sha256_hex(*bytes);
   auto decoded = decode_document_bytes(*bytes);
   return from_decoded(std::move(decoded), std::move(*bytes), std::move(revision));
@@ -48,7 +44,7 @@ std::expected<FileText, std::string> read_whole(const std::string& path) {
 
 std::expected<FileText, std::string> read_file_text(const std::string& path) {
   auto file = platform::RegularFile::open(path);
-  if (!file) return could_not_open(file.error());
+  if (!file) return std::unexpected(std::move(file.error()));
   const std::size_t size = file->size_at_open();
   std::string bytes;
   bytes.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });  // filled by the reads below
@@ -102,12 +98,12 @@ std::expected<FileText, std::string> read_file_text(const std::string& path) {
   read_progress.finish(filled);
   hashed.get();
   const bool ok = decoded.get();
-  if (!got) return could_not_open(got.error());
+  if (!got) return std::unexpected(std::move(got.error()));
 
   if (filled == size) {
     char probe = 0;
     auto more = file->read(&probe, 1);
-    if (!more) return could_not_open(more.error());
+    if (!more) return std::unexpected(std::move(more.error()));
     if (*more > 0) return read_whole(path);
   }
   if (!ok) return std::unexpected(decoder.error());

@@ -14,13 +14,16 @@ struct FileText {
   std::string revision;  // of the raw bytes
 };
 
-// Reads a whole regular file, decoding and hashing it as it arrives. The
-// failure text is the system's for a file that cannot be read, else the
-// decoder's.
-// Before the system's text when a document cannot be opened or read.
+// Before the cause when a document's path cannot be resolved.
 inline constexpr const char* kCouldNotOpen = "Could not open the document: ";
 
-// Fails with kCouldNotOpen and the system's text when the file cannot be
+// The page holds paths as JSON text, so a file whose path has no text form
+// could be shown but never found again: it is not opened at all.
+inline constexpr const char* kPathNotText =
+    "Could not open the document: Its path is not valid UTF-8 text. Rename the file or the folder that holds it.";
+
+// Reads a whole regular file at a resolved path, decoding and hashing it as
+// it arrives. Fails with the system's text alone when the file cannot be
 // opened or read, with the decoder's own text when its bytes are not a document.
 std::expected<FileText, std::string> read_file_text(const std::string& path);
 

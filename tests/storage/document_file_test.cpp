@@ -159,16 +159,17 @@ TEST_F(DocumentFileTest, EveryPathFormGivesTheCanonicalPathAndName) {
   }
 }
 
+// A path that cannot be resolved is "could not open"; a resolved file that
+// cannot be read fails with the system's text alone.
 TEST_F(DocumentFileTest, ReadFailures) {
   fs::create_directory(dir / "folder.md");
   EXPECT_EQ(read_document((dir / "missing.md").string()).error(),
             "Could not open the document: No such file or directory (os error 2)");
-  EXPECT_EQ(read_document((dir / "folder.md").string()).error(),
-            "Could not open the document: Is a directory (os error 21)");
+  EXPECT_EQ(read_document((dir / "folder.md").string()).error(), "Is a directory (os error 21)");
   const std::string locked = put("locked.md", "secret");
   ::chmod(locked.c_str(), 0);
   if (::geteuid() != 0)  // root reads it all the same
-    EXPECT_EQ(read_document(locked).error(), "Could not open the document: Permission denied (os error 13)");
+    EXPECT_EQ(read_document(locked).error(), "Permission denied (os error 13)");
   EXPECT_EQ(read_document(put("a.md", "a") + "\0.txt"s).error(),
             "Could not open the document: Invalid argument (os error 22)");
 }
@@ -183,7 +184,7 @@ TEST_F(DocumentFileTest, FifoNamedLikeADocumentFailsPromptly) {
     ::close(writer);
     FAIL() << "reading a FIFO blocked";
   }
-  EXPECT_EQ(pending.get().error(), "Could not open the document: This is not a regular file.");
+  EXPECT_EQ(pending.get().error(), "This is not a regular file.");
 }
 
 Document fresh(std::string markdown, std::string encoding = "UTF-8", std::string line_ending = "LF") {
@@ -358,29 +359,26 @@ TEST_F(DocumentFileTest, RelativeTargetsAreSavedInTheWorkingFolder) {
   EXPECT_EQ(contents(dir / "rel.md"), "x");
 }
 
+// Set while the test below runs: the name a commit's file is moved to at once.
+std::string moved_away_to;
+
 TEST_F(DocumentFileTest, WrittenFileThatCannotBeResolvedIsStillASuccess) {
-  // Past PATH_MAX a file can be written by a relative name but not resolved.
-  const std::string step(200, 'd');
+  // Someone else renames the file the moment it is committed, so it no longer resolves.
+  moved_away_to = (dir / "moved.md").string();
+  platform::set_commit_probe([](platform::CommitStep step) {
+    if (step == platform::CommitStep::done) ::rename("gone.md", moved_away_to.c_str());
+  });
   std::expected<Document, std::string> saved;
-  std::string deep_folder;
   {
     WorkingFolder in_dir(dir);
-    for (int i = 0; i < 25; ++i) {
-      ASSERT_EQ(::mkdir(step.c_str(), 0700), 0);
-      ASSERT_EQ(::chdir(step.c_str()), 0);
-    }
-    ASSERT_FALSE(platform::canonical_path(".")) << "the folder must be too deep to resolve";
-    saved = write_document(fresh("x"), "deep.md", false);
-    deep_folder = fs::current_path().string();
-    EXPECT_EQ(contents("deep.md"), "x");
-    ::unlink("deep.md");
-    for (int i = 0; i < 25; ++i) {
-      EXPECT_EQ(::chdir(".."), 0);
-      ::rmdir(step.c_str());
-    }
+    saved = write_document(fresh("x"), "gone.md", false);
   }
+  platform::set_commit_probe(nullptr);
+  EXPECT_FALSE(fs::exists(dir / "gone.md"));
+  EXPECT_EQ(contents(dir / "moved.md"), "x");
   ASSERT_TRUE(saved) << saved.error();
-  EXPECT_EQ(saved->path, deep_folder + "/deep.md");
+  EXPECT_EQ(saved->path, (dir / "gone.md").string());
+  EXPECT_EQ(saved->name, "gone.md");
   EXPECT_EQ(saved->disk_revision, sha256_of("x"));
 }
 
