@@ -13,7 +13,6 @@
 #include "app/app.hpp"
 #include "app/app_config.hpp"
 #include "windows/pending_launch_files.hpp"
-#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/single_instance.hpp"
 #include "storage/save_journal.hpp"
@@ -74,7 +73,7 @@ std::expected<std::string, std::string> read_working_folder() {
   std::error_code error;
   auto folder = std::filesystem::current_path(error);
   if (error) return std::unexpected(platform::os_error_text(error.value()));
-  return to_text_lossy(folder.native());
+  return folder.native();  // as bytes: a launch file is opened through its real path
 }
 
 std::expected<void, std::string> setup_app(App& app, const SetupEnvironment& environment) {
@@ -120,9 +119,9 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
     return 101;
   };
 
-  // The program handles its arguments as text.
-  std::vector<std::string> arguments;
-  for (const auto& argument : options.arguments) arguments.push_back(to_text_lossy(argument));
+  // Kept as bytes: a path that is no text must be opened, or refused, as the
+  // file it names. A hand-over to the running process sends them as text.
+  const std::vector<std::string>& arguments = options.arguments;
 
   // The title-bar plug-in, configured before anything else.
   auto frame = kesti_frame::default_frame_config();

@@ -34,9 +34,9 @@ using FolderResolver = std::function<std::expected<std::filesystem::path, std::s
 
 // What the setup step reads from the process.
 struct SetupEnvironment {
-  std::vector<std::string> arguments;  // as text, the program's own path first
+  std::vector<std::string> arguments;  // as the process got them, the program's own path first
   FolderResolver roaming_app_data = roaming_app_data_folder;
-  // The working folder as text; the system's error text when it cannot be read.
+  // The working folder's path; the system's error text when it cannot be read.
   std::function<std::expected<std::string, std::string>()> working_folder;
 };
 
@@ -74,7 +74,7 @@ void on_second_instance(App& app, std::span<const std::string> arguments, std::s
 // The window-event handler: a destroyed window gives up the tab preview it owns.
 void stop_preview_on_destroy(App& app, const platform::WindowEvent& event);
 
-// The process's working folder as text (invalid bytes become U+FFFD).
+// The process's working folder, its path as bytes.
 std::expected<std::string, std::string> read_working_folder();
 
 }  // namespace quorvane

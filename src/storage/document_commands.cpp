@@ -136,7 +136,7 @@ std::vector<LaunchFileResult> read_launch_documents(const std::vector<std::strin
     if (document)
       results.push_back({std::move(*document), std::nullopt});
     else
-      results.push_back({std::nullopt, path + ": " + document.error()});
+      results.push_back({std::nullopt, to_text_lossy(path) + ": " + document.error()});
   }
   return results;
 }
@@ -169,6 +169,7 @@ std::expected<std::optional<DocumentSaveResult>, std::string> save_document_bloc
     auto path = picked_item_path(*picked);
     if (!path) return std::unexpected(std::move(path.error()));
     target = std::move(*path);
+    if (!is_valid_utf8(target)) return std::unexpected(std::string(kSavePathNotText));
     if (!path_extension(target)) {
       target += ".md";
       // The dialog asked about the name as typed, not this one.

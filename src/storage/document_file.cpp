@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ascii.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/sha256.hpp"
 #include "storage/document_reader.hpp"
@@ -34,6 +35,16 @@ bool has_markdown_extension(std::string_view target) {
 std::string identity_of(const std::string& path) {
   auto canonical = platform::canonical_path(path);
   return canonical ? *canonical : path;
+}
+
+// Whether the file a save makes would have a path the page can hold: the
+// target as given, the file it resolves to, and the folder it lands in.
+bool save_path_is_text(const std::string& target, const std::string& target_identity) {
+  if (!is_valid_utf8(target) || !is_valid_utf8(target_identity)) return false;
+  auto folder = path_folder(target);
+  if (!folder) return true;  // refused as no folder when staged
+  auto resolved = platform::canonical_path(folder->empty() ? std::string(".") : *folder);
+  return !resolved || is_valid_utf8(*resolved);
 }
 
 // From this size on, the disk check and the hashing of the new bytes each run
@@ -153,6 +164,7 @@ std::optional<std::string> path_folder(std::string_view path) {
 std::expected<Document, std::string> read_document(const std::string& path) {
   auto canonical = platform::canonical_path(path);
   if (!canonical) return std::unexpected(kCouldNotOpen + canonical.error());
+  if (!is_valid_utf8(*canonical)) return failure(kPathNotText);
   auto text = read_file_text(*canonical);
   if (!text) return std::unexpected(std::move(text.error()));
 
@@ -178,6 +190,7 @@ std::expected<Document, std::string> write_document(Document&& document, const s
   if (!has_markdown_extension(target)) return failure(extension_message);
   const bool parallel = document.markdown.size() >= parallel_from;
   const std::string target_identity = identity_of(target);
+  if (!save_path_is_text(target, target_identity)) return failure(kSavePathNotText);
   const bool own_file = is_own_file(document, target_identity);
 
   // Recorded each time the new bytes are about to get a hidden name, before

@@ -30,6 +30,11 @@ std::expected<Document, std::string> write_document(const Document& document, co
 std::expected<Document, std::string> write_document(Document&& document, const std::string& target,
                                                     bool no_overwrite, SaveJournal* journal = nullptr);
 
+// A save whose file would have a path with no text form writes nothing: the
+// page could not name that file again.
+inline constexpr const char* kSavePathNotText =
+    "Could not save the document: Its path is not valid UTF-8 text. Choose another folder or file name.";
+
 // Lowercase hexadecimal SHA-256 of a file's raw bytes.
 std::string disk_revision(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "storage/recent_files.hpp"
 
+#include "core/unicode_text.hpp"
 #include "storage/store.hpp"
 
 namespace quorvane {
@@ -28,7 +29,11 @@ std::expected<void, std::string> store_remember_file(Store& store, std::string_v
 }
 
 std::expected<std::vector<std::string>, std::string> recent_files(Store& store) {
-  return store.with([](StoreConnection& db) { return db.query_texts(kSelect); });
+  auto paths = store.with([](StoreConnection& db) { return db.query_texts(kSelect); });
+  // A row that is no text (written by hand, or by an older build) cannot be
+  // answered to the page; it must not hide every other row.
+  if (paths) std::erase_if(*paths, [](const std::string& path) { return !is_valid_utf8(path); });
+  return paths;
 }
 
 std::expected<void, std::string> clear_recent_files(Store& store) {

@@ -22,7 +22,8 @@ std::expected<std::int64_t, std::string> unix_time_millis(std::chrono::system_cl
 // before the store's lock is taken. An empty clock is the system clock.
 std::expected<void, std::string> store_remember_file(Store& store, std::string_view path, const WallClock& clock = {});
 
-// Every remembered path, newest first, equal times in byte order of the path.
+// Every remembered path, newest first, equal times in byte order of the path;
+// a stored path that is not valid UTF-8 is left out.
 std::expected<std::vector<std::string>, std::string> recent_files(Store& store);
 
 std::expected<void, std::string> clear_recent_files(Store& store);

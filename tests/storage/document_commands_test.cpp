@@ -5,6 +5,7 @@
 #include "core/records_json.hpp"
 #include "platform/dialogs.hpp"
 #include "storage/document_file.hpp"
+#include "storage/document_reader.hpp"
 #include "storage_host.hpp"
 
 namespace quorvane::storage_tests {
@@ -358,6 +359,51 @@ TEST(SaveDocument, ARecentHistoryFailureIsAWarningNotAFailure) {
             "The file was saved, but recent history could not be updated: no such table: recent_files");
   EXPECT_EQ(result.answer.value["document"]["path"], host.folder.file("w x.md"));
   EXPECT_EQ(read_bytes(host.folder.file("w x.md")), "saved anyway");
+}
+
+// The page holds paths as JSON text: a file whose path has no text form is
+// refused, by every road, before anything is read into a tab or written.
+TEST(SaveDocument, APathThatIsNoTextIsRefusedBeforeAnythingIsWritten) {
+  StorageHost host;
+  const fs::path odd = host.folder.path() / "caf\xFF";
+  fs::create_directory(odd);
+  write_bytes(odd / "note.md", "kept");
+  fs::create_directory_symlink(odd, host.folder.path() / "link");  // a text path into it
+  const std::string note = (odd / "note.md").string(), linked = host.folder.file("link/note.md");
+  const std::string open_refused = std::string("error: ") + kPathNotText;
+  const std::string save_refused = std::string("error: ") + kSavePathNotText;
+
+  host.dialogs.script_open_paths({note});
+  EXPECT_EQ(host.answer("open_documents"), open_refused);
+  host.dialogs.script_open({{{PickedItem::Kind::url, "file://" + host.folder.file("caf%FF/note.md")}}});
+  EXPECT_EQ(host.answer("open_documents"), open_refused);
+  EXPECT_EQ(host.answer("open_recent", {{"path", linked}}), open_refused);
+
+  const std::string targets[] = {(odd / "new.md").string(), (odd / "note").string(), host.folder.file("link/new.md")};
+  for (const auto& target : targets) {
+    host.dialogs.script_save_path(target);
+    EXPECT_EQ(host.answer("save_document", save_args(new_document("new", "x"), true)), save_refused) << target;
+  }
+  Json in_place = new_document("note.md", "changed");
+  in_place["path"] = linked;
+  EXPECT_EQ(host.answer("save_document", save_args(in_place, false)), save_refused);
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(odd)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"note.md"});
+  EXPECT_EQ(read_bytes(note), "kept");
+  EXPECT_EQ(host.answer("recent_files"), "[]");
+  for (const auto& shown : host.dialogs.shown())  // nor a replace question built from that name
+    EXPECT_NE(shown.kind, testing::ScriptedDialogs::Shown::Kind::confirm);
+}
+
+TEST(RecentFiles, AStoredPathThatIsNoTextIsLeftOutOfTheList) {
+  StorageHost host;
+  host.exec("INSERT INTO recent_files(path,opened_at) VALUES(?1,3)", {std::string_view("/a/caf\xFF.md")});
+  host.exec("INSERT INTO recent_files(path,opened_at) VALUES('/b/two.md',2),('/c/one.md',1)");
+  EXPECT_EQ(host.answer("recent_files"), R"(["/b/two.md","/c/one.md"])");
+  EXPECT_EQ(host.answer("clear_recent_files"), "null");
+  EXPECT_TRUE(host.query_all("SELECT path FROM recent_files").empty());
 }
 
 TEST(OpenDocuments, PicksOpenInOrderOrNotAtAll) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "storage/document_reader.hpp"
 #include "windows/hub_host.hpp"
 
 namespace quorvane {
@@ -76,6 +77,27 @@ TEST(LaunchFiles, TwoLaunchesArePulledTogetherInLaunchOrder) {
 
   // The other window's file stayed queued while "main" took its own.
   EXPECT_EQ(names_of(host.take("quorvane-2")), (Strings{"three.md"}));
+}
+
+// Through its real bytes the file is found, and refused: the page could not
+// name its path again. The message shows the path as text.
+TEST(LaunchFiles, AFileWhosePathIsNoTextIsRefusedByItsShownName) {
+  LaunchHost host;
+  const std::string odd = host.files + "/caf\xFF";
+  std::filesystem::create_directory(odd);
+  std::ofstream(odd + "/note.md") << "x";
+  const std::string shown = host.files + "/caf\uFFFD/note.md: " + kPathNotText;
+  const std::pair<Strings, std::string> launches[] = {
+      {{odd + "/note.md"}, "/"}, {{"caf\xFF/note.md"}, host.files}, {{"note.md"}, odd}};
+  for (const auto& [arguments, working_folder] : launches) {
+    Strings argv = arguments;
+    argv.insert(argv.begin(), "/usr/bin/quorvane");
+    open_launch_files(host.shell, host.pending.get(), argv, working_folder);
+    Json items = host.take("main");
+    ASSERT_EQ(items.size(), 1u) << working_folder;
+    EXPECT_EQ(items[0]["document"], nullptr);
+    EXPECT_EQ(items[0]["error"], shown);
+  }
 }
 
 TEST(LaunchFiles, ABrokenQueueFailsTheTake) {

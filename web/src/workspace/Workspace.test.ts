@@ -365,6 +365,26 @@ describe("saving", () => {
     );
   });
 
+  it.each<[string, string | null, string]>([
+    ["without a warning", null, "JSON Parse error: Unexpected EOF"],
+    ["with the host's warning", "The file was saved, but recent history could not be updated: full",
+      "The file was saved, but recent history could not be updated: full"],
+  ])("counts a written file as saved when the recent list cannot be reloaded, %s", async (_, warning, message) => {
+    await started(
+      {
+        save_document: (args) => ({ ...saveAnswer(args), warning }),
+        recent_files: () => {
+          throw new Error("JSON Parse error: Unexpected EOF");
+        },
+      },
+      { documents: [doc("a", { markdown: "1" }), doc("b", { markdown: "2" })], activeId: "a" },
+    );
+    await workspace.saveAll();
+    expect(calls("save_document").map((c) => (c.document as Document).id)).toEqual(["a", "b"]);
+    expect(state().session.documents.filter(isModified)).toEqual([]);
+    expect(state().message).toBe(message);
+  });
+
   it("keeps the tab unsaved when its images cannot be kept", async () => {
     await started({}, { documents: [doc("a", { markdown: "x" })], activeId: "a" });
     const typed = editor("a", "x");

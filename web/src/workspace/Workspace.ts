@@ -443,8 +443,14 @@ export class Workspace {
         })),
       );
       await this.checkpoints.flush();
-      await this.reloadRecent();
-      if (answer.warning) this.report(answer.warning);
+      // The file is written: a list that cannot be reloaded is told, not a failed save.
+      let note = answer.warning ?? "";
+      try {
+        await this.reloadRecent();
+      } catch (failure) {
+        note ||= failureText(failure);
+      }
+      if (note) this.report(note);
       return true;
     } catch (failure) {
       this.report(failure);
