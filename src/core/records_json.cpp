@@ -1,8 +1,11 @@
 #include "core/records_json.hpp"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
 #include "core/json_text_reader.hpp"
 #include "core/json_write.hpp"
@@ -12,230 +15,193 @@ namespace quorvane {
 
 using Json = nlohmann::json;
 
-// ---- writing
+// ---- the record shapes: one table per record, in the order of its keys
 
 namespace {
 
-void append_key(std::string& out, std::string_view key, bool first = false) {
-  if (!first) out += ',';
-  out += '"';
-  out += key;  // keys are plain ASCII names
-  out += "\":";
+// One member of a record and the key it is written and read under. An
+// optional member is not required; `array_default` lets the array form end
+// before it.
+template <class Record, class Member>
+struct Field {
+  std::string_view key;
+  Member Record::*member;
+  bool array_default = false;
+};
+
+template <class Record, class Member>
+constexpr Field<Record, Member> field(std::string_view key, Member Record::*member, bool array_default = false) {
+  return {key, member, array_default};
+}
+
+template <class Record>
+struct Shape;
+
+template <>
+struct Shape<Document> {
+  static constexpr std::string_view expected = "struct Document";
+  static constexpr auto fields = std::tuple{field("id", &Document::id),
+                                            field("path", &Document::path),
+                                            field("name", &Document::name),
+                                            field("markdown", &Document::markdown),
+                                            field("savedMarkdown", &Document::saved_markdown),
+                                            field("encoding", &Document::encoding),
+                                            field("lineEnding", &Document::line_ending),
+                                            field("savedLineEnding", &Document::saved_line_ending, true),
+                                            field("diskRevision", &Document::disk_revision)};
+};
+
+template <>
+struct Shape<Layout> {
+  static constexpr std::string_view expected = "struct Layout";
+  static constexpr auto fields = std::tuple{field("x", &Layout::x), field("y", &Layout::y),
+                                            field("width", &Layout::width), field("height", &Layout::height),
+                                            field("maximized", &Layout::maximized)};
+};
+
+template <>
+struct Shape<Session> {
+  static constexpr std::string_view expected = "struct Session";
+  static constexpr auto fields = std::tuple{field("documents", &Session::documents),
+                                            field("activeId", &Session::active_id),
+                                            field("layout", &Session::layout, true)};
+};
+
+template <>
+struct Shape<TabInfo> {
+  static constexpr std::string_view expected = "struct TabInfo";
+  static constexpr auto fields = std::tuple{field("id", &TabInfo::id), field("name", &TabInfo::name)};
+};
+
+// Written only.
+template <>
+struct Shape<DocumentSaveResult> {
+  static constexpr auto fields =
+      std::tuple{field("document", &DocumentSaveResult::document), field("warning", &DocumentSaveResult::warning)};
+};
+
+template <>
+struct Shape<LaunchFileResult> {
+  static constexpr auto fields =
+      std::tuple{field("document", &LaunchFileResult::document), field("error", &LaunchFileResult::error)};
+};
+
+template <class T>
+concept Shaped = requires { Shape<T>::fields; };
+
+template <class T>
+constexpr bool is_optional = false;
+template <class T>
+constexpr bool is_optional<std::optional<T>> = true;
+
+template <class Record>
+constexpr std::size_t field_count = std::tuple_size_v<std::decay_t<decltype(Shape<Record>::fields)>>;
+
+// Calls `visit(field)` for each field in table order.
+template <class Record, class Visit>
+void for_each_field(Visit&& visit) {
+  std::apply([&](const auto&... f) { (visit(f), ...); }, Shape<Record>::fields);
+}
+
+// Calls `visit(field)` for the field at `index` and answers its result.
+template <class Record, class Result, class Visit>
+Result with_field(std::size_t index, Visit&& visit) {
+  Result result{};
+  std::size_t i = 0;
+  for_each_field<Record>([&](const auto& f) {
+    if (i++ == index) result = visit(f);
+  });
+  return result;
+}
+
+template <class Record>
+std::optional<std::size_t> field_index(std::string_view key) {
+  std::optional<std::size_t> found;
+  std::size_t i = 0;
+  for_each_field<Record>([&](const auto& f) {
+    if (!found && f.key == key) found = i;
+    ++i;
+  });
+  return found;
+}
+
+template <class Record>
+bool array_default(std::size_t index) {
+  return with_field<Record, bool>(index, [](const auto& f) { return f.array_default; });
+}
+
+template <class Record>
+std::optional<std::string_view> first_missing(const std::array<bool, field_count<Record>>& seen) {
+  std::optional<std::string_view> missing;
+  std::size_t i = 0;
+  for_each_field<Record>([&](const auto& f) {
+    using Member = std::remove_cvref_t<decltype(std::declval<Record&>().*(f.member))>;
+    if (!missing && !is_optional<Member> && !seen[i]) missing = f.key;
+    ++i;
+  });
+  return missing;
+}
+
+template <class Record>
+const std::string& array_expected() {
+  static const std::string text =
+      std::string(Shape<Record>::expected) + " with " + std::to_string(field_count<Record>) + " elements";
+  return text;
+}
+
+// ---- writing
+
+void write_value(std::string& out, const std::string& text) { append_json_string(out, text); }
+void write_value(std::string& out, std::int32_t n) { out += std::to_string(n); }
+void write_value(std::string& out, std::uint32_t n) { out += std::to_string(n); }
+void write_value(std::string& out, bool b) { out += b ? "true" : "false"; }
+
+template <Shaped Record>
+void write_value(std::string& out, const Record& record);
+
+template <class T>
+void write_value(std::string& out, const std::optional<T>& value) {
+  if (value)
+    write_value(out, *value);
+  else
+    out += "null";
+}
+
+template <class T>
+void write_value(std::string& out, const std::vector<T>& items) {
+  append_json_array(out, items, [](std::string& o, const T& item) { write_value(o, item); });
+}
+
+template <Shaped Record>
+void write_value(std::string& out, const Record& record) {
+  out += '{';
+  bool first = true;
+  for_each_field<Record>([&](const auto& f) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += f.key;  // keys are plain ASCII names
+    out += "\":";
+    write_value(out, record.*(f.member));
+  });
+  out += '}';
 }
 
 }  // namespace
 
-void serialize_document(std::string& out, const Document& d) {
-  out += '{';
-  append_key(out, "id", true);
-  append_json_string(out, d.id);
-  append_key(out, "path");
-  append_json_nullable_string(out, d.path);
-  append_key(out, "name");
-  append_json_string(out, d.name);
-  append_key(out, "markdown");
-  append_json_string(out, d.markdown);
-  append_key(out, "savedMarkdown");
-  append_json_string(out, d.saved_markdown);
-  append_key(out, "encoding");
-  append_json_string(out, d.encoding);
-  append_key(out, "lineEnding");
-  append_json_string(out, d.line_ending);
-  append_key(out, "savedLineEnding");
-  append_json_nullable_string(out, d.saved_line_ending);
-  append_key(out, "diskRevision");
-  append_json_nullable_string(out, d.disk_revision);
-  out += '}';
-}
-
-void serialize_layout(std::string& out, const Layout& l) {
-  out += '{';
-  append_key(out, "x", true);
-  out += std::to_string(l.x);
-  append_key(out, "y");
-  out += std::to_string(l.y);
-  append_key(out, "width");
-  out += std::to_string(l.width);
-  append_key(out, "height");
-  out += std::to_string(l.height);
-  append_key(out, "maximized");
-  out += l.maximized ? "true" : "false";
-  out += '}';
-}
-
-void serialize_session(std::string& out, const Session& s) {
-  out += '{';
-  append_key(out, "documents", true);
-  serialize_documents(out, s.documents);
-  append_key(out, "activeId");
-  append_json_string(out, s.active_id);
-  append_key(out, "layout");
-  if (s.layout)
-    serialize_layout(out, *s.layout);
-  else
-    out += "null";
-  out += '}';
-}
-
-void serialize_tab_info(std::string& out, const TabInfo& t) {
-  out += '{';
-  append_key(out, "id", true);
-  append_json_string(out, t.id);
-  append_key(out, "name");
-  append_json_string(out, t.name);
-  out += '}';
-}
-
-void serialize_save_document_result(std::string& out, const DocumentSaveResult& r) {
-  out += '{';
-  append_key(out, "document", true);
-  serialize_document(out, r.document);
-  append_key(out, "warning");
-  append_json_nullable_string(out, r.warning);
-  out += '}';
-}
-
-void serialize_launch_file_result(std::string& out, const LaunchFileResult& r) {
-  out += '{';
-  append_key(out, "document", true);
-  if (r.document)
-    serialize_document(out, *r.document);
-  else
-    out += "null";
-  append_key(out, "error");
-  append_json_nullable_string(out, r.error);
-  out += '}';
-}
-
-void serialize_documents(std::string& out, const std::vector<Document>& documents) {
-  append_json_array(out, documents, serialize_document);
-}
-
-void serialize_tab_infos(std::string& out, const std::vector<TabInfo>& tabs) {
-  append_json_array(out, tabs, serialize_tab_info);
-}
-
+void serialize_document(std::string& out, const Document& d) { write_value(out, d); }
+void serialize_layout(std::string& out, const Layout& l) { write_value(out, l); }
+void serialize_session(std::string& out, const Session& s) { write_value(out, s); }
+void serialize_tab_info(std::string& out, const TabInfo& t) { write_value(out, t); }
+void serialize_save_document_result(std::string& out, const DocumentSaveResult& r) { write_value(out, r); }
+void serialize_launch_file_result(std::string& out, const LaunchFileResult& r) { write_value(out, r); }
+void serialize_documents(std::string& out, const std::vector<Document>& documents) { write_value(out, documents); }
+void serialize_tab_infos(std::string& out, const std::vector<TabInfo>& tabs) { write_value(out, tabs); }
 void serialize_launch_file_results(std::string& out, const std::vector<LaunchFileResult>& results) {
-  append_json_array(out, results, serialize_launch_file_result);
+  write_value(out, results);
 }
-
-// ---- the record shapes, shared by both readers
 
 namespace {
-
-struct FieldSpec {
-  std::string_view key;
-  bool required;
-  bool array_default;  // may be missing at the end of the array form
-};
-
-struct DocumentFields {
-  using Record = Document;
-  static constexpr std::string_view expected = "struct Document";
-  static constexpr std::string_view array_expected = "struct Document with 9 elements";
-  static constexpr std::array<FieldSpec, 9> fields{{{"id", true, false},
-                                                    {"path", false, false},
-                                                    {"name", true, false},
-                                                    {"markdown", true, false},
-                                                    {"savedMarkdown", true, false},
-                                                    {"encoding", true, false},
-                                                    {"lineEnding", true, false},
-                                                    {"savedLineEnding", false, true},
-                                                    {"diskRevision", false, false}}};
-  template <class In>
-  static auto read(In& in, std::size_t index, Document& d) {
-    switch (index) {
-      case 1:
-        return in.nullable_text(d.path);
-      case 2:
-        return in.text(d.name);
-      case 3:
-        return in.text(d.markdown);
-      case 4:
-        return in.text(d.saved_markdown);
-      case 5:
-        return in.text(d.encoding);
-      case 6:
-        return in.text(d.line_ending);
-      case 7:
-        return in.nullable_text(d.saved_line_ending);
-      case 8:
-        return in.nullable_text(d.disk_revision);
-      default:
-        return in.text(d.id);
-    }
-  }
-};
-
-struct LayoutFields {
-  using Record = Layout;
-  static constexpr std::string_view expected = "struct Layout";
-  static constexpr std::string_view array_expected = "struct Layout with 5 elements";
-  static constexpr std::array<FieldSpec, 5> fields{{{"x", true, false},
-                                                    {"y", true, false},
-                                                    {"width", true, false},
-                                                    {"height", true, false},
-                                                    {"maximized", true, false}}};
-  template <class In>
-  static auto read(In& in, std::size_t index, Layout& l) {
-    switch (index) {
-      case 1:
-        return in.i32(l.y);
-      case 2:
-        return in.u32(l.width);
-      case 3:
-        return in.u32(l.height);
-      case 4:
-        return in.boolean(l.maximized);
-      default:
-        return in.i32(l.x);
-    }
-  }
-};
-
-struct SessionFields {
-  using Record = Session;
-  static constexpr std::string_view expected = "struct Session";
-  static constexpr std::string_view array_expected = "struct Session with 3 elements";
-  static constexpr std::array<FieldSpec, 3> fields{
-      {{"documents", true, false}, {"activeId", true, false}, {"layout", false, true}}};
-  template <class In>
-  static auto read(In& in, std::size_t index, Session& s) {
-    switch (index) {
-      case 1:
-        return in.text(s.active_id);
-      case 2:
-        return in.nullable_layout(s.layout);
-      default:
-        return in.documents(s.documents);
-    }
-  }
-};
-
-struct TabInfoFields {
-  using Record = TabInfo;
-  static constexpr std::string_view expected = "struct TabInfo";
-  static constexpr std::string_view array_expected = "struct TabInfo with 2 elements";
-  static constexpr std::array<FieldSpec, 2> fields{{{"id", true, false}, {"name", true, false}}};
-  template <class In>
-  static auto read(In& in, std::size_t index, TabInfo& t) {
-    return index == 1 ? in.text(t.name) : in.text(t.id);
-  }
-};
-
-template <class Fields>
-std::optional<std::size_t> field_index(std::string_view key) {
-  for (std::size_t i = 0; i < Fields::fields.size(); ++i)
-    if (Fields::fields[i].key == key) return i;
-  return std::nullopt;
-}
-
-template <class Fields>
-std::optional<std::string_view> first_missing(const std::array<bool, Fields::fields.size()>& seen) {
-  for (std::size_t i = 0; i < Fields::fields.size(); ++i)
-    if (Fields::fields[i].required && !seen[i]) return Fields::fields[i].key;
-  return std::nullopt;
-}
 
 template <class Int>
 constexpr std::string_view int_name() {
@@ -246,27 +212,20 @@ constexpr std::string_view int_name() {
 
 using ValueRead = std::expected<void, std::string>;
 
-template <class Fields>
-std::expected<typename Fields::Record, std::string> record_from_value(const Json& value);
+template <class Record>
+std::expected<Record, std::string> record_from_value(const Json& value);
 
 struct ValueSource {
   const Json* value = nullptr;
 
-  ValueRead text(std::string& out) const {
+  ValueRead read(std::string& out) const {
     if (!value->is_string()) return std::unexpected(invalid_type(found_value(*value), "a string"));
     out = value->get<std::string>();
     return {};
   }
-  ValueRead nullable_text(std::optional<std::string>& out) const {
-    if (value->is_null()) {
-      out.reset();
-      return {};
-    }
-    out.emplace();
-    return text(*out);
-  }
   template <class Int>
-  ValueRead integer(Int& out) const {
+    requires std::same_as<Int, std::int32_t> || std::same_as<Int, std::uint32_t>
+  ValueRead read(Int& out) const {
     constexpr auto name = int_name<Int>();
     if (value->is_number_unsigned()) {
       auto n = value->get<std::uint64_t>();
@@ -285,72 +244,83 @@ struct ValueSource {
     }
     return std::unexpected(invalid_type(found_value(*value), name));
   }
-  ValueRead i32(std::int32_t& out) const { return integer(out); }
-  ValueRead u32(std::uint32_t& out) const { return integer(out); }
-  ValueRead boolean(bool& out) const {
+  ValueRead read(bool& out) const {
     if (!value->is_boolean()) return std::unexpected(invalid_type(found_value(*value), "a boolean"));
     out = value->get<bool>();
     return {};
   }
-  ValueRead documents(std::vector<Document>& out) const {
-    if (!value->is_array()) return std::unexpected(invalid_type(found_value(*value), "a sequence"));
-    out.clear();
-    out.reserve(value->size());
-    for (const auto& element : *value) {
-      auto document = record_from_value<DocumentFields>(element);
-      if (!document) return std::unexpected(std::move(document.error()));
-      out.push_back(std::move(*document));
-    }
+  template <Shaped Record>
+  ValueRead read(Record& out) const {
+    auto record = record_from_value<Record>(*value);
+    if (!record) return std::unexpected(std::move(record.error()));
+    out = std::move(*record);
     return {};
   }
-  ValueRead nullable_layout(std::optional<Layout>& out) const {
+  template <class T>
+  ValueRead read(std::optional<T>& out) const {
     if (value->is_null()) {
       out.reset();
       return {};
     }
-    auto layout = record_from_value<LayoutFields>(*value);
-    if (!layout) return std::unexpected(std::move(layout.error()));
-    out = *layout;
+    return read(out.emplace());
+  }
+  template <Shaped Record>
+  ValueRead read(std::vector<Record>& out) const {
+    if (!value->is_array()) return std::unexpected(invalid_type(found_value(*value), "a sequence"));
+    out.clear();
+    out.reserve(value->size());
+    for (const auto& element : *value) {
+      auto record = record_from_value<Record>(element);
+      if (!record) return std::unexpected(std::move(record.error()));
+      out.push_back(std::move(*record));
+    }
     return {};
   }
 };
 
-template <class Fields>
-std::expected<typename Fields::Record, std::string> record_from_value(const Json& value) {
-  typename Fields::Record record{};
+// Reads the value of the field at `index` into its member.
+template <class Record, class Source>
+auto read_field(const Source& in, std::size_t index, Record& record) {
+  using Result = decltype(in.read(std::declval<std::string&>()));
+  return with_field<Record, Result>(index, [&](const auto& f) { return in.read(record.*(f.member)); });
+}
+
+template <class Record>
+std::expected<Record, std::string> record_from_value(const Json& value) {
+  Record record{};
   ValueSource in;
-  constexpr std::size_t count = Fields::fields.size();
+  constexpr std::size_t count = field_count<Record>;
   if (value.is_object()) {
     std::array<bool, count> seen{};
     for (auto it = value.begin(); it != value.end(); ++it) {
-      auto index = field_index<Fields>(it.key());
+      auto index = field_index<Record>(it.key());
       if (!index) continue;
       in.value = &it.value();
-      if (auto r = Fields::read(in, *index, record); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = read_field(in, *index, record); !r) return std::unexpected(std::move(r.error()));
       seen[*index] = true;
     }
-    if (auto key = first_missing<Fields>(seen)) return std::unexpected(missing_field(*key));
+    if (auto key = first_missing<Record>(seen)) return std::unexpected(missing_field(*key));
     return record;
   }
   if (value.is_array()) {
     for (std::size_t i = 0; i < count; ++i) {
       if (i >= value.size()) {
-        if (Fields::fields[i].array_default) continue;
-        return std::unexpected(invalid_length(i, Fields::array_expected));
+        if (array_default<Record>(i)) continue;
+        return std::unexpected(invalid_length(i, array_expected<Record>()));
       }
       in.value = &value[i];
-      if (auto r = Fields::read(in, i, record); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = read_field(in, i, record); !r) return std::unexpected(std::move(r.error()));
     }
     if (value.size() > count) return std::unexpected(invalid_length(value.size(), "fewer elements in array"));
     return record;
   }
-  return std::unexpected(invalid_type(found_value(value), Fields::expected));
+  return std::unexpected(invalid_type(found_value(value), Shape<Record>::expected));
 }
 
 // ---- reading stored text
 
-template <class Fields>
-TextRead<void> record_from_text(JsonTextReader& r, typename Fields::Record& record);
+template <class Record>
+TextRead<void> record_from_text(JsonTextReader& r, Record& record);
 
 // The result of a container read whose closing bracket was then read too: the
 // first fault wins, and a fault without a place gets the position after both.
@@ -363,19 +333,10 @@ TextRead<void> closed(JsonTextReader& r, TextRead<void> visited, TextRead<void> 
 struct TextSource {
   JsonTextReader& r;
 
-  TextRead<void> text(std::string& out) const { return r.read_string(out); }
-  TextRead<void> nullable_text(std::optional<std::string>& out) const {
-    auto null = r.take_null();
-    if (!null) return std::unexpected(null.error());
-    if (*null) {
-      out.reset();
-      return {};
-    }
-    out.emplace();
-    return r.read_string(*out);
-  }
+  TextRead<void> read(std::string& out) const { return r.read_string(out); }
   template <class Int>
-  TextRead<void> integer(Int& out) const {
+    requires std::same_as<Int, std::int32_t> || std::same_as<Int, std::uint32_t>
+  TextRead<void> read(Int& out) const {
     constexpr auto name = int_name<Int>();
     auto n = r.read_number(name);
     if (!n) return std::unexpected(n.error());
@@ -402,10 +363,23 @@ struct TextSource {
     }
     return std::unexpected(r.place({std::move(fault), std::nullopt}));
   }
-  TextRead<void> i32(std::int32_t& out) const { return integer(out); }
-  TextRead<void> u32(std::uint32_t& out) const { return integer(out); }
-  TextRead<void> boolean(bool& out) const { return r.read_bool(out); }
-  TextRead<void> documents(std::vector<Document>& out) const {
+  TextRead<void> read(bool& out) const { return r.read_bool(out); }
+  template <Shaped Record>
+  TextRead<void> read(Record& out) const {
+    return record_from_text(r, out);
+  }
+  template <class T>
+  TextRead<void> read(std::optional<T>& out) const {
+    auto null = r.take_null();
+    if (!null) return std::unexpected(null.error());
+    if (*null) {
+      out.reset();
+      return {};
+    }
+    return read(out.emplace());
+  }
+  template <Shaped Record>
+  TextRead<void> read(std::vector<Record>& out) const {
     auto c = r.peek_past_whitespace();
     if (!c) return std::unexpected(r.fault_at_peek("EOF while parsing a value"));
     if (*c != '[') return std::unexpected(r.unexpected_value("a sequence"));
@@ -418,117 +392,97 @@ struct TextSource {
         auto more = r.next_element(first);
         if (!more) return std::unexpected(more.error());
         if (!*more) return {};
-        Document document;
-        if (auto d = record_from_text<DocumentFields>(r, document); !d) return d;
-        out.push_back(std::move(document));
+        if (auto read = record_from_text(r, out.emplace_back()); !read) return read;
       }
     }();
     r.leave();
     auto ended = r.end_array();
     return closed(r, std::move(visited), std::move(ended));
   }
-  TextRead<void> nullable_layout(std::optional<Layout>& out) const {
-    auto null = r.take_null();
-    if (!null) return std::unexpected(null.error());
-    if (*null) {
-      out.reset();
-      return {};
-    }
-    out.emplace();
-    return record_from_text<LayoutFields>(r, *out);
-  }
 };
 
-template <class Fields>
-TextRead<void> visit_object(JsonTextReader& r, typename Fields::Record& record) {
+template <class Record>
+TextRead<void> visit_object(JsonTextReader& r, Record& record) {
   TextSource in{r};
-  std::array<bool, Fields::fields.size()> seen{};
+  std::array<bool, field_count<Record>> seen{};
   bool first = true;
   while (true) {
     auto key = r.next_key(first);
     if (!key) return std::unexpected(key.error());
     if (!*key) break;
-    auto index = field_index<Fields>(**key);
+    auto index = field_index<Record>(**key);
     if (index && seen[*index]) return std::unexpected(TextFault{duplicate_field(**key), std::nullopt});
     if (auto colon = r.expect_colon(); !colon) return colon;
     if (!index) {
       if (auto skipped = r.skip_value(); !skipped) return skipped;
       continue;
     }
-    if (auto read = Fields::read(in, *index, record); !read) return read;
+    if (auto read = read_field(in, *index, record); !read) return read;
     seen[*index] = true;
   }
-  if (auto key = first_missing<Fields>(seen)) return std::unexpected(TextFault{missing_field(*key), std::nullopt});
+  if (auto key = first_missing<Record>(seen)) return std::unexpected(TextFault{missing_field(*key), std::nullopt});
   return {};
 }
 
-template <class Fields>
-TextRead<void> visit_array(JsonTextReader& r, typename Fields::Record& record) {
+template <class Record>
+TextRead<void> visit_array(JsonTextReader& r, Record& record) {
   TextSource in{r};
   bool first = true;
-  for (std::size_t i = 0; i < Fields::fields.size(); ++i) {
+  for (std::size_t i = 0; i < field_count<Record>; ++i) {
     auto more = r.next_element(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) {
-      if (Fields::fields[i].array_default) continue;
-      return std::unexpected(TextFault{invalid_length(i, Fields::array_expected), std::nullopt});
+      if (array_default<Record>(i)) continue;
+      return std::unexpected(TextFault{invalid_length(i, array_expected<Record>()), std::nullopt});
     }
-    if (auto read = Fields::read(in, i, record); !read) return read;
+    if (auto read = read_field(in, i, record); !read) return read;
   }
   return {};
 }
 
-template <class Fields>
-TextRead<void> record_from_text(JsonTextReader& r, typename Fields::Record& record) {
+template <class Record>
+TextRead<void> record_from_text(JsonTextReader& r, Record& record) {
   auto c = r.peek_past_whitespace();
   if (!c) return std::unexpected(r.fault_at_peek("EOF while parsing a value"));
-  if (*c != '{' && *c != '[') return std::unexpected(r.unexpected_value(Fields::expected));
+  if (*c != '{' && *c != '[') return std::unexpected(r.unexpected_value(Shape<Record>::expected));
   if (auto e = r.enter(); !e) return e;
   r.eat();
-  auto visited = *c == '{' ? visit_object<Fields>(r, record) : visit_array<Fields>(r, record);
+  auto visited = *c == '{' ? visit_object(r, record) : visit_array(r, record);
   r.leave();
   auto ended = *c == '{' ? r.end_object() : r.end_array();
   return closed(r, std::move(visited), std::move(ended));
 }
 
-template <class Fields>
-std::expected<typename Fields::Record, std::string> record_from_stored_text(std::string_view text) {
+template <class Record>
+std::expected<Record, std::string> record_from_stored_text(std::string_view text) {
   JsonTextReader r(text);
-  typename Fields::Record record{};
-  if (auto read = record_from_text<Fields>(r, record); !read) return std::unexpected(r.describe(read.error()));
+  Record record{};
+  if (auto read = record_from_text(r, record); !read) return std::unexpected(r.describe(read.error()));
   if (auto end = r.end_of_text(); !end) return std::unexpected(r.describe(end.error()));
   return record;
 }
 
 }  // namespace
 
-std::expected<Document, std::string> document_from_value(const Json& value) {
-  return record_from_value<DocumentFields>(value);
-}
-std::expected<Session, std::string> session_from_value(const Json& value) {
-  return record_from_value<SessionFields>(value);
-}
-std::expected<Layout, std::string> layout_from_value(const Json& value) {
-  return record_from_value<LayoutFields>(value);
-}
-std::expected<TabInfo, std::string> tab_info_from_value(const Json& value) {
-  return record_from_value<TabInfoFields>(value);
-}
+std::expected<Document, std::string> document_from_value(const Json& value) { return record_from_value<Document>(value); }
+std::expected<Session, std::string> session_from_value(const Json& value) { return record_from_value<Session>(value); }
+std::expected<Layout, std::string> layout_from_value(const Json& value) { return record_from_value<Layout>(value); }
+std::expected<TabInfo, std::string> tab_info_from_value(const Json& value) { return record_from_value<TabInfo>(value); }
 
 std::expected<Document, std::string> visit_document_json(std::string_view text) {
-  return record_from_stored_text<DocumentFields>(text);
+  return record_from_stored_text<Document>(text);
 }
 std::expected<Session, std::string> visit_session_json(std::string_view text) {
-  return record_from_stored_text<SessionFields>(text);
+  return record_from_stored_text<Session>(text);
 }
 std::expected<Layout, std::string> visit_layout_json(std::string_view text) {
-  return record_from_stored_text<LayoutFields>(text);
+  return record_from_stored_text<Layout>(text);
 }
 
 std::expected<std::optional<Layout>, std::string> deserialize_optional_layout(std::string_view text) {
   JsonTextReader r(text);
   std::optional<Layout> layout;
-  if (auto read = TextSource{r}.nullable_layout(layout); !read) return std::unexpected(r.describe(read.error()));
+  if (auto read = TextSource{r}.read(layout); !read) return std::unexpected(r.describe(read.error()));
   if (auto end = r.end_of_text(); !end) return std::unexpected(r.describe(end.error()));
   return layout;
 }
