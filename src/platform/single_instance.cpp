@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 
 namespace quorvane::platform {
@@ -97,18 +98,41 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+// A path is any bytes: one that is no UTF-8 text travels as its byte values,
+// so that the running process opens, or refuses, the file it names.
+Json path_value(const std::string& path) {
+  if (is_valid_utf8(path)) return path;
+  Json bytes = Json::array();
+  for (unsigned char c : path) bytes.push_back(c);
+  return bytes;
+}
+
+std::optional<std::string> path_from(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (!value.is_array()) return std::nullopt;
+  std::string path;
+  for (const auto& byte : value) {
+    if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 0xFF) return std::nullopt;
+    path.push_back(static_cast<char>(byte.get<std::uint64_t>()));
+  }
+  return path;
+}
+
 std::optional<HandOver> parse_message(const std::string& line) {
   auto value = Json::parse(line, nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   auto args = value.find("args");
   auto cwd = value.find("cwd");
-  if (args == value.end() || !args->is_array() || cwd == value.end() || !cwd->is_string()) return std::nullopt;
+  if (args == value.end() || !args->is_array() || cwd == value.end()) return std::nullopt;
   HandOver message;
   for (const auto& item : *args) {
-    if (!item.is_string()) return std::nullopt;
-    message.arguments.push_back(item.get<std::string>());
+    auto argument = path_from(item);
+    if (!argument) return std::nullopt;
+    message.arguments.push_back(std::move(*argument));
   }
-  message.working_folder = cwd->get<std::string>();
+  auto folder = path_from(*cwd);
+  if (!folder) return std::nullopt;
+  message.working_folder = std::move(*folder);
   return message;
 }
 
@@ -168,8 +192,10 @@ std::expected<void, std::string> SingleInstance::hand_over(const HandOver& messa
   if (primary()) return std::unexpected(std::string("this process is the running instance"));
   auto address = socket_address(socket_path_);
   if (!address) return std::unexpected(std::move(address.error()));
-  Json body = {{"args", message.arguments}, {"cwd", message.working_folder}};
-  std::string line = body.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  Json args = Json::array();
+  for (const auto& argument : message.arguments) args.push_back(path_value(argument));
+  Json body = {{"args", std::move(args)}, {"cwd", path_value(message.working_folder)}};
+  std::string line = body.dump() + "\n";
 
   auto deadline = Clock::now() + options_.timeout;
   // The running process may hold the lock a moment before its socket listens.

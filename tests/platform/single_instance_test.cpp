@@ -59,7 +59,8 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsMessageToTheRunningOnesMainThread
   FakeShell shell;
   std::vector<HandOver> received;
   ASSERT_TRUE(running->listen(shell, [&](HandOver h) { received.push_back(std::move(h)); }));
-  HandOver message{{"/usr/bin/quorvane", "caf\xC3\xA9.md", ""}, "/home/u/w"};
+  // Paths are bytes: those that are no UTF-8 text arrive as they were.
+  HandOver message{{"/usr/bin/quorvane", "caf\xC3\xA9.md", "", "caf\xFF/note.md"}, "/home/u\xFF/w"};
   auto handed = later->hand_over(message);
   ASSERT_TRUE(handed) << handed.error();
 
@@ -114,7 +115,8 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreRefusedAndNeverReachTheMainThread
   FakeShell shell;
   int calls = 0;
   ASSERT_TRUE(running->listen(shell, [&](HandOver) { ++calls; }));
-  for (std::string line : {"not json\n", "{\"args\":[1],\"cwd\":\"/\"}\n", "{\"args\":[]}\n", "[]\n"}) {
+  for (std::string line : {"not json\n", "{\"args\":[1],\"cwd\":\"/\"}\n", "{\"args\":[[256]],\"cwd\":\"/\"}\n",
+                           "{\"args\":[],\"cwd\":1}\n", "{\"args\":[]}\n", "[]\n"}) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
