@@ -96,7 +96,8 @@ process.on('exit', () => {
 });
 
 export class Session {
-  static async start({ env, args = [], cwd } = {}) {
+  // `program` runs in place of the binary (a wrapper that ends by running it).
+  static async start({ env, args = [], cwd, program = binary } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, cwd, stdio: ['ignore', 'ignore', 'pipe'] });
     openDrivers.add(driver);
@@ -117,7 +118,7 @@ export class Session {
     const session = new Session(base, driver, () => log);
     const created = await session.request('POST', '/session', {
       capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } },
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] } },
       },
     });
     session.id = created.sessionId;

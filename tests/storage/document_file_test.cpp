@@ -168,8 +168,9 @@ TEST_F(DocumentFileTest, ReadFailures) {
   EXPECT_EQ(read_document((dir / "folder.md").string()).error(), "Is a directory (os error 21)");
   const std::string locked = put("locked.md", "secret");
   ::chmod(locked.c_str(), 0);
-  if (::geteuid() != 0)  // root reads it all the same
+  if (::geteuid() != 0) {  // root reads it all the same
     EXPECT_EQ(read_document(locked).error(), "Permission denied (os error 13)");
+  }
   EXPECT_EQ(read_document(put("a.md", "a") + "\0.txt"s).error(),
             "Could not open the document: Invalid argument (os error 22)");
 }
