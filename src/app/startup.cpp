@@ -20,6 +20,7 @@
 #include "window_chrome/tab_preview_state.hpp"
 #include "windows/hub.hpp"
 #include "windows/launch_files.hpp"
+#include "windows/window_close.hpp"
 
 namespace quorvane {
 namespace {
@@ -112,6 +113,16 @@ void stop_preview_on_destroy(App& app, const platform::WindowEvent& event) {
   if (event.kind == platform::WindowEventKind::destroyed) hide_tab_preview(app.shell, app.state.get<TabPreviewState>().get(), event.label);
 }
 
+void on_window_event(App& app, const platform::WindowEvent& event) {
+  stop_preview_on_destroy(app, event);
+  if (event.kind != platform::WindowEventKind::destroyed) return;
+  auto hub = app.state.get<Hub>();
+  if (!hub) return;
+  // Posted: the close protocol destroys windows while it holds the hub lock.
+  platform::Shell& shell = app.shell;
+  shell.post_to_main([&shell, hub, label = event.label] { forget_destroyed_window(shell, *hub, label); });
+}
+
 int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupOptions options) {
   std::ostream& errors = options.errors ? *options.errors : std::cerr;
   auto fail = [&errors](std::string_view text) {
@@ -145,7 +156,7 @@ int run(platform::TaskRuntime& runtime, const AssetTableRecord& assets, StartupO
   std::unique_ptr<platform::SingleInstance> instance;
 
   auto window_events = [&app_slot](const platform::WindowEvent& event) {
-    if (app_slot) stop_preview_on_destroy(*app_slot, event);
+    if (app_slot) on_window_event(*app_slot, event);
   };
   auto setup = [&]() -> platform::ShellResult {
     SetupEnvironment environment{arguments, options.roaming_app_data, read_working_folder};

@@ -74,6 +74,11 @@ void on_second_instance(App& app, std::span<const std::string> arguments, std::s
 // The window-event handler: a destroyed window gives up the tab preview it owns.
 void stop_preview_on_destroy(App& app, const platform::WindowEvent& event);
 
+// The application's window-event handler: besides the preview, a destroyed
+// window is forgotten by the hub (in a job of its own) unless the close
+// protocol already did. Main thread.
+void on_window_event(App& app, const platform::WindowEvent& event);
+
 // The process's working folder, its path as bytes.
 std::expected<std::string, std::string> read_working_folder();
 

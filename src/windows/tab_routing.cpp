@@ -96,19 +96,22 @@ std::expected<void, std::string> cancel_exit(Hub& hub) {
 }
 
 std::expected<void, std::string> advance_exit_step(platform::Shell& shell, Hub& hub) {
-  struct Step {
-    std::string label;
+  struct Walk {
+    std::vector<std::string> labels;  // byte order
     bool close_all = false;
   };
-  auto step = hub.with([](HubState& state) -> std::optional<Step> {
+  auto walk = hub.with([](HubState& state) -> std::optional<Walk> {
     if (!state.exit_requested || state.windows.empty()) return std::nullopt;
-    return Step{state.windows.begin()->first, state.close_all};
+    Walk w{.close_all = state.close_all};
+    for (const auto& [label, entry] : state.windows) w.labels.push_back(label);
+    return w;
   });
-  if (!step) return std::unexpected(std::move(step.error()));
-  if (!*step) return {};
-  // A label whose window is gone must stop the walk visibly, not leave it waiting.
-  return shell_step(
-      shell.emit_to((*step)->label, (*step)->close_all ? "quorvane-close-all-tabs" : "quorvane-exit-step", nullptr));
+  if (!walk) return std::unexpected(std::move(walk.error()));
+  if (!*walk) return {};
+  // A window destroyed outside the close protocol is skipped: it cannot answer.
+  auto open = std::ranges::find_if((*walk)->labels, [&](const std::string& label) { return shell.has_window(label); });
+  if (open == (*walk)->labels.end()) return {};
+  return shell_step(shell.emit_to(*open, (*walk)->close_all ? "quorvane-close-all-tabs" : "quorvane-exit-step", nullptr));
 }
 
 }  // namespace quorvane

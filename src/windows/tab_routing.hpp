@@ -40,10 +40,11 @@ std::expected<void, std::string> request_close_all_tabs(platform::Shell& shell, 
 // "cancel_exit": stops the walk; `close_all` keeps its value.
 std::expected<void, std::string> cancel_exit(Hub& hub);
 
-// One step of the walk: asks the first window in label byte order to close
-// ("quorvane-exit-step") or to close all its tabs ("quorvane-close-all-tabs").
-// Nothing when no walk runs or no window is left. A window that cannot be
-// reached fails the step with the shell's text. Callers must not hold the lock.
+// One step of the walk: asks the first open window in label byte order to
+// close ("quorvane-exit-step") or to close all its tabs ("quorvane-close-all-tabs").
+// Nothing when no walk runs or no window is left. An entry whose window is
+// gone is skipped; an open window that cannot be reached fails the step with
+// the shell's text. Callers must not hold the lock.
 std::expected<void, std::string> advance_exit_step(platform::Shell& shell, Hub& hub);
 
 }  // namespace quorvane

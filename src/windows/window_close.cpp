@@ -104,4 +104,22 @@ std::expected<void, std::string> retire_empty_window(platform::Shell& shell, Hub
   return walked;
 }
 
+void forget_destroyed_window(platform::Shell& shell, Hub& hub, std::string_view label) {
+  if (shell.has_window(label)) return;
+  auto forgotten = hub.with([&](HubState& state) {
+    auto it = state.windows.find(label);
+    if (it == state.windows.end()) return false;
+    if (const auto* pending = std::get_if<HubTransferPending>(&state.operation))
+      if (pending->source == label || pending->destination == label) return false;
+    if (const auto* answered = std::get_if<HubTransferAnswered>(&state.operation))
+      if (answered->source == label || answered->destination == label) return false;
+    if (const auto* closing = std::get_if<HubClosing>(&state.operation); closing && closing->label == label)
+      state.operation = HubIdle{};
+    state.windows.erase(it);
+    return true;
+  });
+  if (!forgotten || !*forgotten) return;
+  (void)after_window_gone(shell, hub);
+}
+
 }  // namespace quorvane

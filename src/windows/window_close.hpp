@@ -50,4 +50,12 @@ std::expected<void, std::string> finish_window_close(platform::Shell& shell, Hub
 std::expected<void, std::string> retire_empty_window(platform::Shell& shell, Hub& hub, Store& store,
                                                      std::string_view caller);
 
+// A registered window that was destroyed by any other road (its page failed,
+// the shell closed it): its entry goes and a close operation of it ends, while
+// its stored row stays for recovery; the remaining windows learn the new list
+// and the exit walk moves on. While a transfer involves the window, its entry
+// stays until the transfer's release. Nothing when the window is open or the
+// hub does not know it. Main thread; the hub lock must not be held.
+void forget_destroyed_window(platform::Shell& shell, Hub& hub, std::string_view label);
+
 }  // namespace quorvane

@@ -3,7 +3,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { Session, scratchHome } from './driver.mjs';
+import { Session, scratchHome, alive, poll, until, programPid } from './driver.mjs';
+
+const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
+const END = '\uE010';
 
 function storeRows(home, sql) {
   const store = join(home.env.XDG_CONFIG_HOME, 'app.quorvane.desktop', 'quorvane.sqlite');
@@ -67,6 +70,50 @@ test('"new_window" opens a second window with its own page; closing it leaves th
       { ok: null },
     );
     assert.deepEqual(storeRows(home, 'SELECT label FROM window_recovery'), ['main']);
+  } finally {
+    await session.close();
+    home.remove();
+  }
+});
+
+// The second window and the switch to it; answers the first window's handle and the second's.
+async function openSecondWindow(session) {
+  const first = await session.request('GET', `/session/${session.id}/window`);
+  assert.deepEqual(await session.invoke('new_window'), { ok: 'quorvane-2' });
+  const all = await until(async () => {
+    const now = await handles(session);
+    return now.length >= 2 && now;
+  }, 'the second window appears');
+  const second = all.find((h) => h !== first);
+  await session.request('POST', `/session/${session.id}/window`, { handle: second });
+  await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+  return { first, second };
+}
+
+test('a window destroyed outside the close protocol leaves the lists, keeps its stored session, and Exit still ends the program', async () => {
+  const home = scratchHome();
+  const session = await Session.start({ env: home.env });
+  try {
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    const pid = programPid(session);
+    await session.click(await session.element(`${ACTIVE_EDITOR} > :last-child`));
+    await session.sendKeys(await session.element(ACTIVE_EDITOR), `${END}Kept for recovery`);
+    await until(() => storeRows(home, "SELECT payload FROM window_recovery WHERE label = 'main'").some((r) => r.includes('Kept for recovery')),
+      'the first window stores its draft');
+    await openSecondWindow(session);
+
+    // "main" goes by the shell's own road, not through its page's close flow.
+    assert.deepEqual(await session.invoke('plugin:window|destroy', { label: 'main' }), { ok: null });
+    await until(async () => (await handles(session)).length === 1, 'the first window goes');
+    await until(async () => {
+      const listed = await session.invoke('list_windows');
+      return JSON.stringify(listed.ok?.map((w) => w.label)) === '["quorvane-2"]';
+    }, 'the hub forgets the destroyed window');
+
+    // "main" sorts first; the walk must go on to the window that is left, which ends the program.
+    assert.deepEqual(await session.invoke('request_exit'), { ok: null });
+    assert.ok(await poll(() => !alive(pid), 20000), 'Exit did not end the program');
+    assert.ok(storeRows(home, "SELECT payload FROM window_recovery WHERE label = 'main'").some((r) => r.includes('Kept for recovery')));
   } finally {
     await session.close();
     home.remove();

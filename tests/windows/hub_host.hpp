@@ -12,6 +12,7 @@
 #include "app/app.hpp"
 #include "app/app_config.hpp"
 #include "app/dispatch.hpp"
+#include "app/startup.hpp"
 #include "windows/pending_launch_files.hpp"
 #include "core/records_json.hpp"
 #include "platform/task_runtime.hpp"
@@ -58,6 +59,7 @@ struct BasicHubHost {
     app.state.manage(std::make_shared<TabPreviewState>());
     app.state.manage(pending);
     shell.set_command_handler([this](platform::Invocation& inv) { return dispatch_command(app, inv); });
+    shell.set_window_event_handler([this](const platform::WindowEvent& e) { on_window_event(app, e); });
     shell.add_window("main", kPlacement);
   }
   ~BasicHubHost() { runtime.join(); }

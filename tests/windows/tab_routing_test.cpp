@@ -173,17 +173,25 @@ TEST(ExitWalk, RefusedWhileATransferIsPending) {
   EXPECT_EQ(flags(host), (Flags{false, false}));
 }
 
-// A registered window whose shell window is gone must fail the step where the
-// page can see it, instead of leaving the walk waiting for an answer that never comes.
-TEST(ExitWalk, AStepToAWindowThatNoLongerExistsFailsVisibly) {
+// "main" sorts first: a window destroyed outside the close protocol that the
+// walk kept asking would stop Exit in every window.
+TEST(ExitWalk, SkipsAWindowDestroyedOutsideTheCloseProtocol) {
   HubHost host;
-  host.open_window();
+  std::string second = host.open_window();
   ASSERT_TRUE(host.shell.destroy("main"));
-  auto result = host.invoke("quorvane-2", "request_exit");
-  EXPECT_FALSE(result.answer.ok);
-  EXPECT_EQ(result.answer.error, "window `main` not found");
-  EXPECT_TRUE(host.shell.take_events().empty());
-  EXPECT_EQ(flags(host), (Flags{true, false}));  // the walk stays where it was
+  auto result = host.invoke(second, "request_exit");
+  ASSERT_TRUE(result.answer.ok) << result.answer.error;
+  auto events = host.shell.take_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().event, "quorvane-exit-step");
+  EXPECT_EQ(events.back().target, second);
+  EXPECT_EQ(flags(host), (Flags{true, false}));
+
+  // The walk ends with the last window's own close.
+  auto begun = host.invoke(second, "begin_window_close", {{"session", session_json(Session{})}, {"epoch", 0}});
+  ASSERT_TRUE(begun.answer.ok) << begun.answer.error;
+  ASSERT_TRUE(host.invoke(second, "finish_window_close", {{"token", begun.answer.value["token"]}}).answer.ok);
+  EXPECT_TRUE(host.with_hub([](HubState& s) { return s.windows.empty(); }));
 }
 
 }  // namespace

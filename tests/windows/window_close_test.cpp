@@ -220,6 +220,53 @@ TEST(RetireEmptyWindow, AStoreFailureAfterTheDestroyStillForgetsTheWindow) {
   EXPECT_EQ(events[1].target, "main");
 }
 
+Strings listed_labels(const Json& summaries) {
+  Strings labels;
+  for (const auto& summary : summaries) labels.push_back(summary["label"]);
+  return labels;
+}
+
+// A window destroyed by another road than the close protocol (a page whose
+// restore failed lets the shell destroy it) leaves the hub; what it stored stays.
+TEST(DestroyedWindow, LeavesTheListsWhileItsStoredSessionStays) {
+  HubHost host;
+  std::string second = host.open_window();
+  std::string third = host.open_window();
+  const Session stored = session_of({doc("s")}, "s");
+  ASSERT_TRUE(host.invoke(second, "checkpoint_session", {{"session", session_json(stored)}, {"epoch", 0}}).answer.ok);
+  host.shell.take_events();
+
+  ASSERT_TRUE(host.shell.destroy(second));
+  host.shell.pump();
+  // The switcher and the "Move tab to" menu are fed from these.
+  auto events = host.shell.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, "quorvane-windows");
+  EXPECT_EQ(listed_labels(events[0].payload), (Strings{"main", third}));
+  EXPECT_EQ(listed_labels(host.invoke("main", "list_windows").answer.value), (Strings{"main", third}));
+  EXPECT_EQ(host.window_rows(), (Rows{{second, session_text(placed(stored))}}));
+  EXPECT_EQ(host.invoke(second, "checkpoint_session", {{"session", session_json(Session{})}, {"epoch", 0}})
+                .answer.error,
+            "This window is no longer active.");
+}
+
+TEST(DestroyedWindow, DuringItsCloseFreesTheSlotAndTheWalkGoesOn) {
+  HubHost host;
+  std::string second = host.open_window();
+  ASSERT_TRUE(host.invoke("main", "request_exit").answer.ok);
+  const Session stored = session_of({doc("a")}, "a");
+  begin(host, "main", stored);
+  host.shell.take_events();
+
+  ASSERT_TRUE(host.shell.destroy("main"));
+  host.shell.pump();
+  EXPECT_EQ(event_names(host), (Strings{"quorvane-windows", "quorvane-exit-step to " + second}));
+  EXPECT_TRUE(host.with_hub([](HubState& s) {
+    return std::holds_alternative<HubIdle>(s.operation) && !s.windows.contains("main") && s.exit_requested;
+  }));
+  EXPECT_EQ(host.window_rows(), (Rows{{"main", session_text(placed(stored))}}));
+}
+
 TEST(CloseCommands, LeaveTheEpochAlone) {
   HubHost host;
   std::string second = host.open_window();
