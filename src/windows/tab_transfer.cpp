@@ -11,6 +11,7 @@
 #include "platform/task_runtime.hpp"
 #include "storage/recovery.hpp"
 #include "windows/new_window.hpp"
+#include "windows/tab_routing.hpp"
 #include "windows/transfer_channel.hpp"
 #include "windows/transfer_merge.hpp"
 #include "windows/window_layout.hpp"
@@ -38,10 +39,10 @@ struct Taken {
   Session new_window_session;  // the destination's session on the new-window road
 };
 
-// Step 1, hub locked: the slot, the destination and the road.
-std::expected<Taken, std::string> take_slot(const platform::Shell& shell, HubState& state, std::string_view caller,
-                                            const TransferRequest& request,
-                                            std::optional<TransferAnswerReceiver>& receiver) {
+// Step 1, hub locked: the slot, the destination and the road. Whether the
+// target is open was asked before the lock: that may wait for the main thread.
+std::expected<Taken, std::string> take_slot(HubState& state, std::string_view caller, const TransferRequest& request,
+                                            bool target_open, std::optional<TransferAnswerReceiver>& receiver) {
   if (auto idle = require_idle(state); !idle) return std::unexpected(std::move(idle.error()));
   if (auto valid = validate_window_epoch(state, caller, request.epoch); !valid)
     return std::unexpected(std::move(valid.error()));
@@ -59,7 +60,8 @@ std::expected<Taken, std::string> take_slot(const platform::Shell& shell, HubSta
     taken.destination = format_quorvane_name(number);
     state.windows.insert_or_assign(taken.destination, new_window_entry(number));
   }
-  taken.existing_road = shell.has_window(taken.destination);
+  // A new window's label has never been used, so it cannot be open.
+  taken.existing_road = request.target && target_open;
   taken.token = state.issue_token();
   auto [sender, receiving] = make_transfer_channel();
   receiver.emplace(std::move(receiving));
@@ -88,10 +90,12 @@ struct Moved {
   SessionEpoch destination;
 };
 
-// Step 3, hub locked: merge, store both rows in one transaction, raise both epochs.
+// Step 3, hub locked: merge, store both rows in one transaction, raise both
+// epochs. Whether the destination is open was asked before the lock.
 std::expected<Moved, std::string> move_and_store(const platform::Shell& shell, HubState& state, Store& store,
                                                  std::string_view caller, const Taken& taken,
-                                                 const TransferRequest& request, Session destination_session) {
+                                                 const TransferRequest& request, Session destination_session,
+                                                 bool destination_open) {
   const bool still_ours = [&] {
     if (const auto* pending = std::get_if<HubTransferPending>(&state.operation))
       return pending->token == taken.token && pending->source == caller;
@@ -106,7 +110,7 @@ std::expected<Moved, std::string> move_and_store(const platform::Shell& shell, H
   // main thread, which may itself be waiting for this lock.
   Session source = capture_window_layout(shell, caller, (*source_entry)->snapshot, request.session);
   Session destination = std::move(destination_session);
-  if (shell.has_window(taken.destination)) {
+  if (destination_open) {
     auto destination_entry = find_window_entry(state, taken.destination);
     if (!destination_entry) return std::unexpected(std::move(destination_entry.error()));
     destination = capture_window_layout(shell, taken.destination, (*destination_entry)->snapshot,
@@ -199,16 +203,20 @@ std::expected<TransferResult, std::string> transfer_tabs(platform::Shell& shell,
                                                          Hub& hub, Store& store,
                                                          const platform::WindowConfig& first_window,
                                                          std::string_view caller, TransferRequest request) {
+  // Nothing asked of the shell under the hub lock may wait for the main
+  // thread: the main thread runs the commands that take that lock.
   std::optional<TransferAnswerReceiver> receiver;
-  auto taken = hub.with([&](HubState& state) { return take_slot(shell, state, caller, request, receiver); });
+  const bool target_open = request.target && shell.has_window(*request.target);
+  auto taken = hub.with([&](HubState& state) { return take_slot(state, caller, request, target_open, receiver); });
   if (!taken) return std::unexpected(std::move(taken.error()));
 
   // Steps 2 to 4; any failure falls through to the release.
   std::expected<TransferResult, std::string> outcome = [&]() -> std::expected<TransferResult, std::string> {
     auto destination = destination_session(shell, runtime, hub, *taken, *receiver);
     if (!destination) return std::unexpected(std::move(destination.error()));
+    const bool destination_open = shell.has_window(taken->destination);
     auto moved = hub.with([&](HubState& state) {
-      return move_and_store(shell, state, store, caller, *taken, request, std::move(*destination));
+      return move_and_store(shell, state, store, caller, *taken, request, std::move(*destination), destination_open);
     });
     if (!moved) return std::unexpected(std::move(moved.error()));
     if (auto delivered = deliver(shell, first_window, *taken, request, moved->destination); !delivered)
@@ -217,11 +225,23 @@ std::expected<TransferResult, std::string> transfer_tabs(platform::Shell& shell,
     return TransferResult{std::move(moved->source), close_source};
   }();
 
-  // Step 5: the slot is freed after every outcome.
+  // Step 5: the slot is freed after every outcome. A window of the two that
+  // was destroyed meanwhile is forgotten now (its stored row stays), as it
+  // would have been had no transfer held it.
+  const bool destination_open = shell.has_window(taken->destination);
+  const bool source_open = shell.has_window(caller);
+  bool forgotten = false;
   auto released = hub.with([&](HubState& state) -> Step {
     state.operation = HubIdle{};
-    if (!outcome && !taken->existing_road && !shell.has_window(taken->destination))
-      return give_back(state, store, caller, taken->destination);
+    if (!outcome && !taken->existing_road && !destination_open) {
+      if (auto given = give_back(state, store, caller, taken->destination); !given) return given;
+    } else if (!destination_open) {
+      forgotten = state.windows.erase(taken->destination) > 0;
+    }
+    if (auto source = state.windows.find(caller); !source_open && source != state.windows.end()) {
+      state.windows.erase(source);
+      forgotten = true;
+    }
     return {};
   });
   if (!released) return std::unexpected(std::move(released.error()));
@@ -230,6 +250,7 @@ std::expected<TransferResult, std::string> transfer_tabs(platform::Shell& shell,
     (void)shell.emit_to(taken->destination, "quorvane-transfer-cancelled", token);
   }
   broadcast_window_list(shell, hub);
+  if (forgotten) (void)advance_exit_step(shell, hub);
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "windows/hub_host.hpp"
+#include "windows/marshalling_shell.hpp"
 #include "windows/transfer_channel.hpp"
 
 namespace quorvane {
@@ -326,6 +327,144 @@ TEST(TransferTabs, TheMainThreadWaitingForTheHubDuringTheMoveDoesNotDeadlock) {
   auto moved = host.shell.wait(call);
   ASSERT_TRUE(moved.answer.ok) << moved.answer.error;
   EXPECT_EQ(host.epoch(host.second), 1u);
+}
+
+TEST(TransferTabs, ADestinationDestroyedDuringTheMoveKeepsWhatWasStoredForIt) {
+  TransferHost<GatedShell> host;
+  host.answer_with_session(kDestination);
+  host.shell.armed = true;
+  auto call = host.shell.start("main", "transfer_tabs", transfer_args(host.second, {"a"}));
+  ASSERT_TRUE(eventually([&] {
+    host.shell.pump();
+    return host.shell.has_entered();
+  }));
+  // The destination's window goes while the transfer holds the hub in its move.
+  ASSERT_TRUE(host.shell.destroy(host.second));
+  host.shell.release();
+  auto moved = host.shell.wait(call);
+  EXPECT_EQ(moved.answer.error, "The destination closed unexpectedly; its transferred recovery data was retained.");
+  const Session source_after = placed(session_of({doc("b"), doc("c")}, "b"));
+  EXPECT_EQ(host.window_rows(), (Rows{{"main", session_text(source_after)},
+                                      {host.second, session_text(session_of({doc("x"), doc("a")}, "a"))}}));
+  host.shell.pump();
+  EXPECT_TRUE(host.with_hub([&](HubState& s) {
+    return std::holds_alternative<HubIdle>(s.operation) && !s.windows.contains(host.second) &&
+           s.windows.at("main").snapshot == source_after && s.windows.at("main").epoch == 1;
+  }));
+  Strings names = host.event_names();
+  EXPECT_EQ(std::ranges::count(names, "quorvane-session to " + host.second), 0);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "quorvane-windows");
+}
+
+TEST(TransferTabs, ASlotThatNoLongerHoldsTheTransferStoresNothing) {
+  TransferHost host;
+  // Whatever took the slot meanwhile, the move must not go ahead.
+  host.shell.set_pages([&](const testing::EmittedEvent& e) {
+    if (e.event != "quorvane-prepare-transfer") return;
+    auto sender = host.with_hub([](HubState& state) {
+      auto pending = std::get<HubTransferPending>(state.operation);
+      state.operation = HubTransferAnswered{pending.source, pending.destination, pending.token + 1};
+      return pending.sender;
+    });
+    sender->send(kDestination);
+  });
+  auto moved = host.invoke("main", "transfer_tabs", transfer_args(host.second, {"a"}));
+  EXPECT_EQ(moved.answer.error, "This transfer is no longer active.");
+  EXPECT_EQ(host.window_rows(), Rows{});
+  EXPECT_EQ(host.epoch("main"), 0u);
+  EXPECT_EQ(host.epoch(host.second), 0u);
+  EXPECT_TRUE(host.idle());
+  Strings names = host.event_names();
+  EXPECT_EQ(std::ranges::count(names, "quorvane-transfer-cancelled to " + host.second), 1);
+}
+
+// Placing the new window fails after it was built.
+struct UnplaceableShell : testing::FakeShell {
+  platform::ShellResult set_position(std::string_view, std::int32_t, std::int32_t) override {
+    return std::unexpected(std::string("cannot move windows"));
+  }
+};
+
+TEST(TransferTabs, ANewWindowThatCannotBePlacedKeepsTheMovedDocuments) {
+  TransferHost<UnplaceableShell> host;
+  auto moved = host.invoke("main", "transfer_tabs", transfer_args(nullptr, {"a"}, nullptr, 0, Json::array({10, 20})));
+  EXPECT_EQ(moved.answer.error, "cannot move windows");
+  const Session source_after = placed(session_of({doc("b"), doc("c")}, "b"));
+  const Session moved_session = session_of({doc("a")}, "a");
+  EXPECT_EQ(host.window_rows(), (Rows{{"main", session_text(source_after)}, {"quorvane-3", session_text(moved_session)}}));
+  EXPECT_TRUE(host.shell.has_window("quorvane-3"));
+  EXPECT_TRUE(host.with_hub([&](HubState& s) {
+    return s.windows.at("main").snapshot == source_after && s.windows.at("main").epoch == 1 &&
+           s.windows.at("quorvane-3").snapshot == moved_session && s.windows.at("quorvane-3").epoch == 1;
+  }));
+  EXPECT_TRUE(host.idle());
+  // The new window restores what it holds; the source reloads its own.
+  EXPECT_EQ(*host.invoke("quorvane-3", "restore_session").answer.text,
+            "{\"session\":" + session_text(moved_session) + ",\"epoch\":1}");
+}
+
+TEST(TransferTabs, AGiveBackThatCannotBeStoredLeavesTheNewEntryRegistered) {
+  TransferHost host;
+  ASSERT_TRUE(host.store->with([](StoreConnection& db) {
+    return db.execute(
+        "CREATE TRIGGER keep_rows BEFORE DELETE ON window_recovery BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+  }));
+  host.shell.fail_requests_to("quorvane-3", "no window today");
+  host.shell.take_events();
+  auto moved = host.invoke("main", "transfer_tabs", transfer_args(nullptr, {"a", "c"}));
+  EXPECT_NE(moved.answer.error.find("the disk is full"), std::string::npos) << moved.answer.error;
+  // What step 3 stored stays: the moved documents under the new label.
+  const Session source_after = placed(session_of({doc("b")}, "b"));
+  const Session moved_session = session_of({doc("a"), doc("c")}, "a");
+  EXPECT_EQ(host.window_rows(), (Rows{{"main", session_text(source_after)}, {"quorvane-3", session_text(moved_session)}}));
+  EXPECT_TRUE(host.with_hub([&](HubState& s) {
+    return std::holds_alternative<HubIdle>(s.operation) && s.windows.at("main").snapshot == source_after &&
+           s.windows.contains("quorvane-3") && s.windows.at("quorvane-3").snapshot == moved_session;
+  }));
+  // Neither the cancel nor the window list went out.
+  EXPECT_EQ(host.event_names(), Strings{});
+}
+
+// The transfer itself on a shell whose window calls wait for the main thread,
+// while the main thread takes the hub lock before each job it runs, as it does
+// when it runs a page's command. A wait for the main thread under the hub lock
+// then stalls until the shell's deadline and is recorded.
+TEST(HubLocking, ATransferNeverWaitsForTheMainThreadUnderTheHubLock) {
+  struct Case {
+    const char* name;
+    Json target;  // "second": the open window
+    Json position;
+    bool unplaceable;
+  };
+  const Case cases[] = {
+      {"into an open window", "second", nullptr, false},
+      {"into a new window", nullptr, Json::array({40, 30}), false},
+      {"into a new window that cannot be built", nullptr, Json::array({40, 30}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BasicHubHost<MarshallingShell> host;
+    host.shell.deadline = 5s;
+    std::string second = host.open_window();
+    if (c.unplaceable) host.shell.fail_requests_to("quorvane-3", "no window today");
+    host.shell.set_pages([&](const testing::EmittedEvent& e) {
+      if (e.event != "quorvane-prepare-transfer") return;
+      Json args{{"token", e.payload["token"]}, {"session", session_json(kDestination)}, {"error", nullptr}};
+      host.shell.post_invocation(second, "answer_transfer", args, [](platform::Answer) {});
+    });
+    Json args = transfer_args(c.target == "second" ? Json(second) : c.target, {"a"}, nullptr, 0, c.position);
+    auto call = host.shell.start("main", "transfer_tabs", args);
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!testing::FakeShell::answered(call) && std::chrono::steady_clock::now() < deadline) {
+      (void)host.hub->with([](HubState&) {});
+      if (!host.shell.pump_one()) std::this_thread::yield();
+    }
+    auto moved = host.shell.wait(call);
+    EXPECT_EQ(moved.answer.ok, !c.unplaceable) << moved.answer.error;
+    EXPECT_FALSE(host.shell.deadlocked);
+    EXPECT_GT(host.shell.marshalled, 0);  // the shell was asked from the worker
+  }
 }
 
 TEST(WindowCoordinate, RoundsHalvesAwayFromZeroAndSaturates) {
