@@ -4,10 +4,13 @@
 #include <stdexcept>
 
 #include "app/page_scripts.hpp"
+#include "app/window_icon.hpp"
 
 namespace quorvane {
 
 namespace {
+
+constexpr std::uint32_t kLargeIconSize = 32;
 
 bool parse_number(std::string_view text, unsigned long long& out) {
   if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
@@ -99,14 +102,8 @@ AppContext build_app_context(const AssetTableRecord& assets, const std::string& 
   context.package.authors = "";
   context.package.description = kDescription;
   context.package.crate_name = kPackageName;
-  // The page's own icon doubles as the windows' default icon.
-  for (const auto& entry : context.assets.listing()) {
-    if (entry.key.starts_with("/assets/") && entry.key.ends_with(".png") &&
-        entry.key.find("icon") != std::string_view::npos) {
-      context.default_window_icon = context.assets.lookup(entry.key);
-      break;
-    }
-  }
+  // The size of a large icon: the system here names none, so its fallback.
+  context.default_window_icon = icon_image(application_icon_resource(), kLargeIconSize);
   context.page_scripts = {core_page_script(), dialog_page_script(), opener_page_script()};
   return context;
 }

@@ -66,6 +66,26 @@ TEST(AppConfig, LaterWindowsCopyTheMainRecord) {
   EXPECT_FALSE(w.decorations);
 }
 
+// The windows' icon is the executable's icon group at the size of a large
+// icon, 32 pixels, whatever the page names its own icon.
+TEST(AppConfig, TheDefaultWindowIconIsTheIconGroupsLargeIcon) {
+  const AppContext context = build_app_context(embedded_asset_table(), product_version());
+  ASSERT_TRUE(context.default_window_icon);
+  const std::vector<std::uint8_t>& png = *context.default_window_icon;
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+  // IHDR: width and height, big-endian, after the signature and the chunk head.
+  auto big_endian = [&](std::size_t at) {
+    return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  EXPECT_EQ(big_endian(16), 32u);
+  EXPECT_EQ(big_endian(20), 32u);
+  std::ifstream in(std::filesystem::path(QUORVANE_SOURCE_DIR) / "resources/windows/icons/icon.ico", std::ios::binary);
+  const std::vector<std::uint8_t> group{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(std::ranges::search(group, png).begin(), group.end()) << "not an image of the icon group";
+}
+
 TEST(AppConfig, VersionMustBeSemantic) {
   EXPECT_NO_THROW(parse_semantic_version(product_version()));
   for (const char* good : {"0.1.0", "10.20.30", "1.0.0-alpha.1", "1.0.0+build.5"}) EXPECT_NO_THROW(parse_semantic_version(good)) << good;

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { Session, scratchHome, alive, poll, until, programPid } from './driver.mjs';
+import { Session, scratchHome, windowTree, alive, poll, until, programPid } from './driver.mjs';
 
 const ACTIVE_EDITOR = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
 const END = '\uE010';
@@ -114,6 +114,46 @@ test('a window destroyed outside the close protocol leaves the lists, keeps its 
     assert.deepEqual(await session.invoke('request_exit'), { ok: null });
     assert.ok(await poll(() => !alive(pid), 20000), 'Exit did not end the program');
     assert.ok(storeRows(home, "SELECT payload FROM window_recovery WHERE label = 'main'").some((r) => r.includes('Kept for recovery')));
+  } finally {
+    await session.close();
+    home.remove();
+  }
+});
+
+// The program's real windows: GDK's 10 x 10 leader window shares the class and is left out.
+function programWindows() {
+  return windowTree()
+    .split('\n')
+    .filter((l) => l.includes(': ("quorvane" "Quorvane")'))
+    .map((l) => ({ id: l.trim().split(/\s+/)[0], size: l.match(/(\d+)x(\d+)\+/) }))
+    .filter((w) => Number(w.size[1]) > 10 || Number(w.size[2]) > 10)
+    .map((w) => w.id);
+}
+
+test('every window carries the application icon, the 32 x 32 image of the icon group', async () => {
+  // The image's pixels as _NET_WM_ICON holds them: width, height, then one ARGB number per pixel.
+  const ico = new URL('../../resources/windows/icons/icon.ico', import.meta.url).pathname;
+  const rgba = execFileSync('convert', [`${ico}[2]`, '-depth', '8', 'rgba:-']);
+  const expected = [32, 32];
+  for (let i = 0; i < rgba.length; i += 4)
+    expected.push(((rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) >>> 0);
+  assert.equal(expected.length, 2 + 32 * 32);
+
+  const home = scratchHome();
+  const session = await Session.start({ env: home.env });
+  try {
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}') && document.title.endsWith(' — Quorvane')`);
+    await openSecondWindow(session);
+    const windows = await until(() => {
+      const found = programWindows();
+      return found.length === 2 && found;
+    }, () => `two program windows in\n${windowTree()}`);
+    for (const id of windows) {
+      const property = execFileSync('xprop', ['-id', id, '-notype', '32c', '_NET_WM_ICON'], { encoding: 'utf8' });
+      const values = property.slice(property.indexOf('=') + 1).split(',').map((v) => Number(v.trim()));
+      assert.deepEqual(values.slice(0, 2), [32, 32], `window ${id}: ${property.slice(0, 80)}`);
+      assert.deepEqual(values, expected, `window ${id}`);
+    }
   } finally {
     await session.close();
     home.remove();
