@@ -47,12 +47,22 @@ struct ScreenPosition {
   double y = 0;
 };
 
+// A rectangle of the screen, physical pixels.
+struct ScreenArea {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 struct Monitor {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   double scale = 1.0;
+  // What panels and docks leave to windows; none: the whole monitor.
+  std::optional<ScreenArea> work_area;
 };
 
 enum class WindowEventKind { close_requested, destroyed, focused, unfocused, moved, resized };

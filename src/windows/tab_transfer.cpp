@@ -20,6 +20,7 @@
 namespace quorvane {
 namespace {
 
+constexpr std::uint32_t kTitleBarHeight = 39;
 constexpr const char* kSameWindowText = "Choose a different window.";
 constexpr const char* kTransferGoneText = "This transfer is no longer active.";
 constexpr const char* kDestinationClosedText =
@@ -147,8 +148,12 @@ Step deliver(platform::Shell& shell, const platform::WindowConfig& first_window,
   if (!taken.existing_road) {
     if (auto built = create_hub_window(shell, first_window, taken.destination); !built) return built;
     if (request.position && shell.has_window(taken.destination)) {
-      const std::int32_t x = window_coordinate(request.position->x);
-      const std::int32_t y = window_coordinate(request.position->y);
+      // A point by the screen's edge would put most of the window, and its
+      // title bar, where it cannot be grabbed.
+      const auto geometry = shell.geometry(taken.destination);
+      const auto width = geometry ? geometry->width : static_cast<std::uint32_t>(first_window.width);
+      const auto [x, y] = keep_title_bar_on_screen(shell.monitors(), window_coordinate(request.position->x),
+                                                   window_coordinate(request.position->y), width, kTitleBarHeight);
       if (auto placed = shell.run_on_main([&] { return shell.set_position(taken.destination, x, y); }); !placed)
         return placed;
     }

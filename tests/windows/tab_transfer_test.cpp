@@ -222,8 +222,9 @@ TEST(TransferTabs, IntoANewWindowOpensItWithTheMovedDocuments) {
   };
   const Case cases[] = {
       {Json::array({0.5, 10.4}), "1,10"},
-      {Json::array({1e12, -1e12}), "2147483647,-2147483648"},
-      {Json::array({-2.5, 2.5}), "-3,3"},
+      // Rounded and saturated first, then kept on the 1920 x 1080 screen.
+      {Json::array({1e12, -1e12}), "1120,0"},
+      {Json::array({-2.5, 2.5}), "0,3"},
       {nullptr, ""},
   };
   std::uint64_t number = 3;
@@ -244,6 +245,40 @@ TEST(TransferTabs, IntoANewWindowOpensItWithTheMovedDocuments) {
   }
   // Nothing was asked of any page on this road.
   for (const auto& e : host.shell.take_events()) EXPECT_NE(e.event, "quorvane-prepare-transfer");
+}
+
+// The page asks for the pointer less (80, 18); by a screen's edge that would
+// leave the new window's title bar, its only handle, out of reach.
+TEST(TransferTabs, ANewWindowDroppedByAScreensEdgeKeepsItsTitleBarInTheWorkArea) {
+  TransferHost host;
+  // Side by side: a panel along the bottom of the first, one along the top of the shorter second.
+  host.shell.set_monitors({{0, 0, 1920, 1080, 1.0, platform::ScreenArea{0, 0, 1920, 1040}},
+                           {1920, 0, 1280, 1024, 1.0, platform::ScreenArea{1920, 30, 1280, 994}}});
+  struct Case {
+    const char* where;
+    double x, y;
+    std::string placed_at;  // the new window is 800 wide, its title bar 39 high
+  };
+  const Case cases[] = {
+      {"inside", 500, 400, "500,400"},
+      {"by the first's bottom panel", 820, 1057, "820,1001"},
+      {"by the first's left edge", -75, 282, "0,282"},
+      {"by the second's right edge", 3115, 482, "2400,482"},
+      {"under the second's top panel", 2300, -8, "2300,30"},
+      {"mostly on the second across the edge", 1845, 500, "1920,500"},
+      {"below the shorter second", 2300, 1042, "2300,985"},
+  };
+  std::uint64_t number = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string label = format_quorvane_name(number++);
+    host.shell.take_requests();
+    auto moved = host.invoke("main", "transfer_tabs",
+                             transfer_args(nullptr, {"a"}, nullptr, host.epoch("main"), Json::array({c.x, c.y})));
+    ASSERT_TRUE(moved.answer.ok) << moved.answer.error;
+    auto requests = host.shell.take_requests();
+    EXPECT_EQ(std::ranges::count(requests, "set_position " + label + " " + c.placed_at), 1) << ::testing::PrintToString(requests);
+  }
 }
 
 TEST(TransferTabs, AFailedNewWindowGivesTheDocumentsBack) {

@@ -104,11 +104,14 @@ void GtkShell::refresh_geometry(Window& w, GtkWidget* widget) {
   GdkDisplay* display = gtk_widget_get_display(widget);
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle area;
+    GdkRectangle area, work;
     gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
     int s = gdk_monitor_get_scale_factor(monitor);
     monitors.push_back({area.x * s, area.y * s, static_cast<std::uint32_t>(area.width * s),
-                        static_cast<std::uint32_t>(area.height * s), static_cast<double>(s)});
+                        static_cast<std::uint32_t>(area.height * s), static_cast<double>(s),
+                        ScreenArea{work.x * s, work.y * s, static_cast<std::uint32_t>(work.width * s),
+                                   static_cast<std::uint32_t>(work.height * s)}});
   }
   // A hidden window (the page conceals it while it closes) reports the position GTK would ask
   // for, not where it stands: keep the last known one, which is what the session stores.
