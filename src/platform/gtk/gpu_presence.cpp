@@ -12,7 +12,13 @@ namespace quorvane::platform {
 
 namespace {
 
-constexpr const char* kSettings[][2] = {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+// The last names the render device that WebKit's host side would otherwise look up by
+// bringing up the software GL driver (and its compiler) in this process only to find
+// none; no DRM device is behind it, as behind none there would be. The web process sets
+// up its own GL either way.
+constexpr const char* kSettings[][2] = {{"GDK_GL", "disable"},
+                                        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+                                        {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}};
 
 // Filled once, before GTK and WebKit start their threads.
 std::vector<std::string>& set_here() {

@@ -8,9 +8,10 @@ namespace quorvane::platform {
 bool gpu_device_present();
 
 // Without a GPU the web views draw on the CPU, and the GL set-up that only finds that out
-// costs every start hundreds of milliseconds: GDK's probe for GL visuals and WebKit's
-// check for its DMA-BUF renderer each bring up the software GL driver. Turns both off
-// through their variables, unless the user set them. Before GTK and WebKit start.
+// costs every start hundreds of milliseconds: GDK's probe for GL visuals, WebKit's
+// check for its DMA-BUF renderer and its host-side look-up of the render device each
+// bring up the software GL driver. Turns them off through their variables, unless the
+// user set them. Before GTK and WebKit start.
 void skip_gl_setup_without_gpu();
 
 // Programs the shell starts (the opener's browser) get the user's environment, without
