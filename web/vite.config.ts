@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const packageJson = JSON.parse(
@@ -11,7 +12,54 @@ const CODEMIRROR_CORE =
 const EDITOR_PACKAGE =
   /node_modules[\\/](?!@codemirror[\\/](lang-|legacy-modes)|@lezer[\\/](?!common|highlight|lr)|@codemirror[\\/]language-data)/;
 
+// The editor's chunks load by a dynamic import, so that the page's shell need not wait
+// for them; the page still names them as module preloads, fetched from its first moment,
+// and keeps the editor package's stylesheet before its own.
+function editorPreloads(): Plugin {
+  return {
+    name: "quorvane-editor-preloads",
+    enforce: "post",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, context) {
+        const bundle = context.bundle;
+        if (bundle === undefined) return html;
+        const entry = Object.values(bundle).find((c) => c.type === "chunk" && c.isEntry);
+        if (entry === undefined || entry.type !== "chunk") return html;
+        const named = new Set<string>();
+        const visit = (file: string) => {
+          const chunk = bundle[file];
+          if (chunk === undefined || chunk.type !== "chunk" || named.has(file)) return;
+          named.add(file);
+          chunk.imports.forEach(visit);
+        };
+        entry.imports.forEach(visit);
+        const already = new Set([...named, entry.fileName]);
+        for (const file of entry.dynamicImports) {
+          const chunk = bundle[file];
+          if (chunk?.type === "chunk" && chunk.name === "DocumentEditor") visit(file);
+        }
+        const links = [...named]
+          .filter((file) => !already.has(file))
+          .map((file) => `<link rel="modulepreload" crossorigin href="/${file}">`);
+        const sheets = [...html.matchAll(/<link rel="stylesheet"[^>]*>/g)].map((m) => m[0]);
+        const ordered = [...sheets].sort(
+          (a, b) => Number(!a.includes("/assets/style-")) - Number(!b.includes("/assets/style-")),
+        );
+        let out = html;
+        for (const sheet of sheets) {
+          const at = out.indexOf(sheet);
+          const from = out.slice(0, at).trimEnd().length;
+          out = out.slice(0, from) + out.slice(at + sheet.length);
+        }
+        return out.replace(/\s*<\/head>/, ["", ...links, ...ordered].join("\n    ") + "\n  </head>");
+      },
+    },
+  };
+}
+
 export default defineConfig({
+  plugins: [editorPreloads()],
   define: {
     // The one version number, also CMake's project version.
     __QUORVANE_VERSION__: JSON.stringify(packageJson.version),
@@ -34,12 +82,16 @@ export default defineConfig({
         // preloaded by the page; the package's styles then come before the page's own.
         codeSplitting: {
           groups: [
+            // React draws the page's shell; the editor's libraries below load beside it.
+            { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 50 },
+            // The editor package's stylesheet is a link of the page, before the page's own.
+            { name: "style", test: /node_modules[\\/].*\.css$/, priority: 45 },
             { name: "w3c-keyname", test: /node_modules[\\/]w3c-keyname[\\/]/, priority: 40 },
             { name: "prosemirror", test: /node_modules[\\/]prosemirror-/, priority: 30 },
             { name: "codemirror-autocomplete", test: /node_modules[\\/]@codemirror[\\/]autocomplete[\\/]/, priority: 25 },
             { name: "codemirror", test: CODEMIRROR_CORE, priority: 20 },
             // Language data stays in chunks that load when a code block needs them.
-            { name: "style", test: EDITOR_PACKAGE, priority: 10 },
+            { name: "editor-package", test: EDITOR_PACKAGE, priority: 10 },
           ],
         },
       },

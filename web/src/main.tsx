@@ -1,3 +1,6 @@
+// The editor package's stylesheet stays a link of the page, before the application's,
+// although its code loads as chunks of the editor.
+import "./editor/packageStyles";
 import { markStartup } from "./host/startupTrace";
 import { mountPage } from "./mount";
 // Imported after everything the page script pulls in, so the application stylesheet comes

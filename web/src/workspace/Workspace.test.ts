@@ -148,6 +148,29 @@ describe("start-up", () => {
     expect(host.invokes.map((c) => c.command)).toEqual(["restore_session"]);
   });
 
+  it("shows the tabs only once the editor's code has loaded, and still shows them when it failed", async () => {
+    for (const loads of [true, false]) {
+      script({});
+      workspace = new Workspace({ dialogOpen: () => dialog });
+      let settle = (_: unknown) => {};
+      const editorCode = new Promise((resolve, reject) => {
+        settle = loads ? resolve : reject;
+      });
+      const connection = connectToHost(workspace, undefined, editorCode);
+      disconnect = connection.disconnect;
+      await vi.advanceTimersByTimeAsync(0);
+      expect(calls("take_launch_files")).toHaveLength(1);
+      expect(state()).toMatchObject({ ready: false, session: { documents: [] } });
+      settle(loads ? {} : new Error("chunk missing"));
+      await connection.started;
+      expect(state().ready).toBe(true);
+      expect(state().session.documents).toHaveLength(1);
+      expect(state().message).toBe(loads ? "" : "chunk missing");
+      disconnect();
+      workspace.dispose();
+    }
+  });
+
   it("falls back to the default search options when they cannot be read", async () => {
     await started({
       load_search_settings: () => {

@@ -178,11 +178,13 @@ export class Workspace {
    */
   /**
    * `launchFiles` takes the files named at launch, asked for before the first tabs are
-   * shown, so that the first editors built are theirs, not an untitled tab's.
+   * shown, so that the first editors built are theirs, not an untitled tab's. The tabs
+   * are shown once `tabsShown` has settled too: the editor's code loads beside the restore.
    */
   async start(
     whenReady?: () => void,
     launchFiles?: () => Promise<LaunchFileResult[] | null>,
+    tabsShown?: Promise<unknown>,
   ): Promise<void> {
     if (this.started) return;
     this.started = true;
@@ -207,6 +209,8 @@ export class Workspace {
     if (this.gone) return;
     this.update({ search });
     const launched = await this.takeLaunchFilesAtStart(launchFiles);
+    // What the tabs are drawn with has loaded meanwhile, as a rule.
+    await tabsShown?.catch((failure: unknown) => this.report(failure));
     if (this.gone) return;
     const storedEmpty = (answer.session?.documents ?? []).length === 0;
     const restored =

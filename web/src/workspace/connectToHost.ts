@@ -20,6 +20,7 @@ export interface HostConnection {
 export function connectToHost(
   workspace: Workspace,
   reactions: readonly HostEventReaction[] = HOST_EVENT_REACTIONS,
+  tabsShown?: Promise<unknown>,
 ): HostConnection {
   let disconnected = false;
   let poll: LaunchFilePoll | null = null;
@@ -38,7 +39,7 @@ export function connectToHost(
     launchFiles.start();
     // The import holds the window busy; launch files it held back follow at once.
     void importFromNotepad(workspace).then(() => launchFiles.run());
-  }, takeLaunchFiles);
+  }, takeLaunchFiles, tabsShown);
   return {
     started,
     disconnect: () => {

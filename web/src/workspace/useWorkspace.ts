@@ -1,4 +1,5 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
+import { editorModule } from "../components/workspace/editorModule";
 import { connectToHost } from "./connectToHost";
 import { Workspace, type WorkspaceState } from "./Workspace";
 
@@ -7,7 +8,7 @@ export function useWorkspace(): { workspace: Workspace; state: WorkspaceState } 
   const [workspace] = useState(() => new Workspace());
   const state = useSyncExternalStore(workspace.subscribe, workspace.getState);
   useEffect(() => {
-    const connection = connectToHost(workspace);
+    const connection = connectToHost(workspace, undefined, editorModule);
     return () => {
       connection.disconnect();
       workspace.dispose();

@@ -109,6 +109,36 @@ describe("the built page under the host's policy", () => {
     expect(files.filter(([, text]) => offOnly.test(text)).map(([url]) => url)).toEqual([]);
   });
 
+  it("draws the tab strip before the editor's code has arrived, and the first tab only with its editor", async () => {
+    const { page } = session;
+    const response = await page.goto(session.url);
+    const preloads = [
+      ...(await response!.text()).matchAll(/<link rel="modulepreload" crossorigin href="([^"]+)">/g),
+    ].map((m) => m[1]!);
+    const editorChunk = preloads.find((href) => href.includes("/DocumentEditor-"));
+    expect(editorChunk).toBeDefined();
+    // Everything the first screen runs is named by the page, so that it is all fetched at once.
+    const loaded: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith(".js")) loaded.push(new URL(request.url()).pathname);
+    });
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route(`**${editorChunk}`, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.reload();
+    await page.waitForSelector(".quorvane-tabs");
+    await expect.poll(() => page.locator(".quorvane-loading").textContent()).toBe("Restoring your quorvane…");
+    expect(await page.locator(".document-tab, .quorvane-toolbar").count()).toBe(0);
+    release();
+    await page.waitForSelector(".quorvane-canvas .ProseMirror");
+    expect(await page.locator(".document-tab").count()).toBe(1);
+    const main = (await page.locator('script[type="module"]').getAttribute("src"))!;
+    expect(loaded.filter((path) => path !== main && !preloads.includes(path))).toEqual([]);
+  });
+
   it("the problem watch sees a policy violation", async () => {
     const { page, watch } = session;
     await page.goto(session.url);
