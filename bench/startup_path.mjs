@@ -51,6 +51,8 @@ const STEPS = [
   ['shell', 'shell rendered'],
   ['shell-drawn', 'shell drawn'],
   ['page-loaded', 'page loaded (load event)'],
+  ['restored', 'session restored, launch files taken (three host calls)'],
+  ['tabs', "tabs shown (also waits for the editor's code)"],
   ['editor', 'editor ready'],
   ['editor-drawn', 'first frame with the editor'],
 ];

@@ -9,6 +9,7 @@ import { anyDialogOpen } from "../hooks/dialogKeyboard";
 import { nativeBridge } from "../host/bridge";
 import { displayName, isModified } from "../host/documents";
 import { inHost, windowLabel } from "../host/shell";
+import { markStartup } from "../host/startupTrace";
 import type {
   CheckpointArgs,
   Document,
@@ -209,6 +210,7 @@ export class Workspace {
     if (this.gone) return;
     this.update({ search });
     const launched = await this.takeLaunchFilesAtStart(launchFiles);
+    markStartup("restored");
     // What the tabs are drawn with has loaded meanwhile, as a rule.
     await tabsShown?.catch((failure: unknown) => this.report(failure));
     if (this.gone) return;
@@ -220,6 +222,7 @@ export class Workspace {
     if (launched.documents.length === 0) this.setSession(restored, false);
     else this.setSession(addDocuments(restored, launched.documents));
     this.update({ ready: true });
+    markStartup("tabs");
     if (launched.errors.length > 0) this.report(launched.errors.join("\n"));
     whenReady?.();
     await Promise.all([
