@@ -21,11 +21,20 @@ function geometry(id) {
 
 const topLevels = () => execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' }).match(/0x[0-9a-f]+/g);
 
+// Geometry of a window that may go while it is asked (a tooltip, a closing menu): null then.
+function geometryIfThere(id) {
+  try {
+    return geometry(id);
+  } catch {
+    return null;
+  }
+}
+
 // A mapped top-level window that was not there before: a popup menu.
 function newMenuWindow(before) {
   return topLevels()
     .filter((id) => !before.has(id))
-    .map((id) => ({ id, ...geometry(id) }))
+    .map((id) => ({ id, ...geometryIfThere(id) }))
     .find((w) => w.mapped && w.width > 50 && w.height > 50);
 }
 
@@ -124,7 +133,7 @@ test('"Recent Files" is a native submenu whose entry shows the ampersand and ope
   for (let i = 0; i < 4; i++) xdotool('key', 'Down');
   xdotool('key', 'Right');
   const submenu = await until(() => {
-    const shown = topLevels().filter((id) => !before.has(id) && id !== menu.id).map((id) => ({ id, ...geometry(id) }));
+    const shown = topLevels().filter((id) => !before.has(id) && id !== menu.id).map((id) => ({ id, ...geometryIfThere(id) }));
     return shown.find((w) => w.mapped && w.width > 20);
   }, 'the submenu is shown');
   assert.ok(submenu.x >= menu.x + menu.width - 8, `submenu at ${submenu.x}, menu's right edge at ${menu.x + menu.width}`);
