@@ -68,6 +68,27 @@ ArgRead<std::string> string_value(const Json& v) {
   return v.get<std::string>();
 }
 
+// A record read with `read` from the parsed value, whose objects keep their
+// keys sorted. The outcome does not hang on the order of the keys, only which
+// fault comes first does: a failed record is read again from the message
+// text, parsed keeping its keys in the order written (the same parser, so the
+// same values), and that first fault is the one named.
+template <class Read>
+auto in_text_order(std::string_view message, std::string_view key, Read read) {
+  return [message, key, read](const Json& value) {
+    auto result = read(value);
+    if (result || message.empty()) return result;
+    const auto text = nlohmann::ordered_json::parse(message, nullptr, false);
+    if (!text.is_object()) return result;  // discarded: the text is not the message the value came from
+    auto payload = text.find("payload");
+    if (payload == text.end() || !payload->is_object()) return result;
+    auto written = payload->find(std::string(key));
+    if (written == payload->end()) return result;
+    auto again = read(*written);
+    return again ? result : again;
+  };
+}
+
 ArgRead<double> float_value(const Json& v) {
   if (!v.is_number()) return std::unexpected(invalid_type(found_value(v), "f64"));
   return v.get<double>();
@@ -138,8 +159,8 @@ ArgRead<std::optional<Point>> optional_point_arg(const CommandPayload& args, std
 }
 
 ArgRead<std::vector<TabInfo>> tab_info_list_arg(const CommandPayload& args, std::string_view command,
-                                                std::string_view key) {
-  return read_required<std::vector<TabInfo>>(args, command, key, [](const Json& v) -> ArgRead<std::vector<TabInfo>> {
+                                                std::string_view key, std::string_view message) {
+  auto read = [](const auto& v) -> ArgRead<std::vector<TabInfo>> {
     if (!v.is_array()) return std::unexpected(invalid_type(found_value(v), "a sequence"));
     std::vector<TabInfo> out;
     out.reserve(v.size());
@@ -149,20 +170,26 @@ ArgRead<std::vector<TabInfo>> tab_info_list_arg(const CommandPayload& args, std:
       out.push_back(std::move(*tab));
     }
     return out;
-  });
+  };
+  return read_required<std::vector<TabInfo>>(args, command, key, in_text_order(message, key, read));
 }
 
-ArgRead<Session> session_arg(const CommandPayload& args, std::string_view command, std::string_view key) {
-  return read_required<Session>(args, command, key, session_from_value);
+ArgRead<Session> session_arg(const CommandPayload& args, std::string_view command, std::string_view key,
+                             std::string_view message) {
+  auto read = [](const auto& v) { return session_from_value(v); };
+  return read_required<Session>(args, command, key, in_text_order(message, key, read));
 }
 
 ArgRead<std::optional<Session>> optional_session_arg(const CommandPayload& args, std::string_view command,
-                                                     std::string_view key) {
-  return read_optional<Session>(args, command, key, session_from_value);
+                                                     std::string_view key, std::string_view message) {
+  auto read = [](const auto& v) { return session_from_value(v); };
+  return read_optional<Session>(args, command, key, in_text_order(message, key, read));
 }
 
-ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key) {
-  return read_required<Document>(args, command, key, document_from_value);
+ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key,
+                               std::string_view message) {
+  auto read = [](const auto& v) { return document_from_value(v); };
+  return read_required<Document>(args, command, key, in_text_order(message, key, read));
 }
 
 ArgRead<Json> json_arg(const CommandPayload& args, std::string_view command, std::string_view key) {

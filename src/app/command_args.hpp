@@ -39,12 +39,17 @@ ArgRead<std::uint64_t> unsigned_arg(const CommandPayload& args, std::string_view
 ArgRead<bool> bool_arg(const CommandPayload& args, std::string_view command, std::string_view key);
 ArgRead<std::optional<Point>> optional_point_arg(const CommandPayload& args, std::string_view command,
                                                  std::string_view key);
+// Records: a record that fails is read again from `message`, the page's
+// message text the arguments came from, when there is one, so that the fault
+// named is the first in the order written, not in the sorted order of `args`.
 ArgRead<std::vector<TabInfo>> tab_info_list_arg(const CommandPayload& args, std::string_view command,
-                                                std::string_view key);
-ArgRead<Session> session_arg(const CommandPayload& args, std::string_view command, std::string_view key);
+                                                std::string_view key, std::string_view message = {});
+ArgRead<Session> session_arg(const CommandPayload& args, std::string_view command, std::string_view key,
+                             std::string_view message = {});
 ArgRead<std::optional<Session>> optional_session_arg(const CommandPayload& args, std::string_view command,
-                                                     std::string_view key);
-ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key);
+                                                     std::string_view key, std::string_view message = {});
+ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key,
+                               std::string_view message = {});
 // Any present value, unchanged (null included).
 ArgRead<nlohmann::json> json_arg(const CommandPayload& args, std::string_view command, std::string_view key);
 

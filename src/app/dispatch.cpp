@@ -54,7 +54,7 @@ TabPreviewState& CommandCall::preview_state() const { return require(state_, "st
 PendingLaunchFiles& CommandCall::pending() const { return require(pending_, "pending"); }
 
 std::expected<void, std::string> read_params(CommandCall& call, const std::vector<CommandParam>& params,
-                                             const CommandPayload& args) {
+                                             const CommandPayload& args, std::string_view message) {
   const std::string& command = call.command;
   auto& kept = call.args_;
   for (const auto& param : params) {
@@ -87,16 +87,16 @@ std::expected<void, std::string> read_params(CommandCall& call, const std::vecto
         step = keep(kept, param.key, text_list_arg(args, command, param.key));
         break;
       case ParamKind::tab_infos:
-        step = keep(kept, param.key, tab_info_list_arg(args, command, param.key));
+        step = keep(kept, param.key, tab_info_list_arg(args, command, param.key, message));
         break;
       case ParamKind::session:
-        step = keep(kept, param.key, session_arg(args, command, param.key));
+        step = keep(kept, param.key, session_arg(args, command, param.key, message));
         break;
       case ParamKind::optional_session:
-        step = keep(kept, param.key, optional_session_arg(args, command, param.key));
+        step = keep(kept, param.key, optional_session_arg(args, command, param.key, message));
         break;
       case ParamKind::document:
-        step = keep(kept, param.key, document_arg(args, command, param.key));
+        step = keep(kept, param.key, document_arg(args, command, param.key, message));
         break;
       case ParamKind::unsigned_integer:
         step = keep(kept, param.key, unsigned_arg(args, command, param.key));
@@ -160,9 +160,9 @@ void answer(const platform::Responder& responder, CommandResult result) {
 // Runs on a task thread. A blocking command hands its work to the blocking pool
 // and ends, so that no task thread waits for a dialog or a file.
 void run_task(App& app, const CommandEntry& entry, std::string window, const CommandPayload& args,
-              const platform::Responder& responder) {
+              std::string_view message, const platform::Responder& responder) {
   auto call = std::make_shared<CommandCall>(app, std::string(entry.name), std::move(window));
-  if (auto read = read_params(*call, entry.params, args); !read) {
+  if (auto read = read_params(*call, entry.params, args, message); !read) {
     responder.reject(std::move(read.error()));
     return;
   }
@@ -194,7 +194,7 @@ bool dispatch_command(App& app, platform::Invocation& invocation, const std::vec
   at_boundary(entry->name, responder, [&] {
     if (entry->runs == Runs::in_dispatch) {
       CommandCall call(app, invocation.command, invocation.window_label);
-      if (auto read = read_params(call, entry->params, invocation.arguments); !read) {
+      if (auto read = read_params(call, entry->params, invocation.arguments, invocation.message); !read) {
         responder.reject(std::move(read.error()));
         return;
       }
@@ -202,10 +202,10 @@ bool dispatch_command(App& app, platform::Invocation& invocation, const std::vec
       return;
     }
     // The task owns everything it needs; the invocation's arguments move into it.
-    app.runtime.spawn(
-        [&app, entry = *entry, window = invocation.window_label, args = std::move(invocation.arguments), responder] {
-          at_boundary(entry.name, responder, [&] { run_task(app, entry, window, args, responder); });
-        });
+    app.runtime.spawn([&app, entry = *entry, window = invocation.window_label, args = std::move(invocation.arguments),
+                       message = std::move(invocation.message), responder] {
+      at_boundary(entry.name, responder, [&] { run_task(app, entry, window, args, message, responder); });
+    });
   });
   return true;
 }

@@ -100,7 +100,7 @@ class CommandCall {
 
  private:
   friend std::expected<void, std::string> read_params(CommandCall&, const std::vector<CommandParam>&,
-                                                      const CommandPayload&);
+                                                      const CommandPayload&, std::string_view);
   template <class T>
   T& get(std::string_view key) const {
     for (auto& [name, value] : args_) {
@@ -119,9 +119,11 @@ class CommandCall {
 };
 
 // Takes the parameters in order, host-supplied values included, stopping at the
-// first that fails; the failure is the command's answer.
+// first that fails; the failure is the command's answer. `message` is the
+// page's message text the arguments came from, if any (records name their
+// first fault in its order).
 std::expected<void, std::string> read_params(CommandCall& call, const std::vector<CommandParam>& params,
-                                             const CommandPayload& args);
+                                             const CommandPayload& args, std::string_view message = {});
 
 // A handler's answer: its result as compact JSON text, or its failure message.
 using CommandResult = std::expected<std::string, std::string>;

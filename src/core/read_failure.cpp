@@ -88,19 +88,22 @@ std::string found_string(std::string_view text) {
   return out;
 }
 
-std::string found_value(const nlohmann::json& value) {
+namespace {
+
+template <class JsonValue>
+std::string found_in(const JsonValue& value) {
   using T = nlohmann::json::value_t;
   switch (value.type()) {
     case T::boolean:
-      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+      return value.template get<bool>() ? "boolean `true`" : "boolean `false`";
     case T::number_integer:
-      return found_integer(value.get<std::int64_t>());
+      return found_integer(value.template get<std::int64_t>());
     case T::number_unsigned:
-      return found_unsigned(value.get<std::uint64_t>());
+      return found_unsigned(value.template get<std::uint64_t>());
     case T::number_float:
-      return found_float(value.get<double>());
+      return found_float(value.template get<double>());
     case T::string:
-      return found_string(value.get_ref<const std::string&>());
+      return found_string(value.template get_ref<const std::string&>());
     case T::array:
       return "sequence";
     case T::object:
@@ -113,6 +116,11 @@ std::string found_value(const nlohmann::json& value) {
   }
   return "null";
 }
+
+}  // namespace
+
+std::string found_value(const nlohmann::json& value) { return found_in(value); }
+std::string found_value(const nlohmann::ordered_json& value) { return found_in(value); }
 
 std::string invalid_type(std::string_view found, std::string_view expected) {
   return "invalid type: " + std::string(found) + ", expected " + std::string(expected);

@@ -14,6 +14,7 @@ namespace quorvane {
 // What was found, as the failure texts name it: "null", "boolean `true`",
 // "integer `-1`", "floating point `600.0`", "string \"x\"", "sequence", "map".
 std::string found_value(const nlohmann::json& value);
+std::string found_value(const nlohmann::ordered_json& value);
 std::string found_integer(std::int64_t value);
 std::string found_unsigned(std::uint64_t value);
 std::string found_float(double value);

@@ -14,6 +14,7 @@
 namespace quorvane {
 
 using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 // ---- the record shapes: one table per record, in the order of its keys
 
@@ -212,15 +213,17 @@ constexpr std::string_view int_name() {
 
 using ValueRead = std::expected<void, std::string>;
 
-template <class Record>
-std::expected<Record, std::string> record_from_value(const Json& value);
+// Over either kind of parsed value: sorted keys, or keys in the order written.
+template <class Record, class JsonValue>
+std::expected<Record, std::string> record_from_value(const JsonValue& value);
 
+template <class JsonValue>
 struct ValueSource {
-  const Json* value = nullptr;
+  const JsonValue* value = nullptr;
 
   ValueRead read(std::string& out) const {
     if (!value->is_string()) return std::unexpected(invalid_type(found_value(*value), "a string"));
-    out = value->get<std::string>();
+    out = value->template get<std::string>();
     return {};
   }
   template <class Int>
@@ -228,14 +231,14 @@ struct ValueSource {
   ValueRead read(Int& out) const {
     constexpr auto name = int_name<Int>();
     if (value->is_number_unsigned()) {
-      auto n = value->get<std::uint64_t>();
+      auto n = value->template get<std::uint64_t>();
       if (n > static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))
         return std::unexpected(invalid_value(found_unsigned(n), name));
       out = static_cast<Int>(n);
       return {};
     }
     if (value->is_number_integer()) {
-      auto n = value->get<std::int64_t>();
+      auto n = value->template get<std::int64_t>();
       if (n < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
           n > static_cast<std::int64_t>(std::numeric_limits<Int>::max()))
         return std::unexpected(invalid_value(found_integer(n), name));
@@ -246,7 +249,7 @@ struct ValueSource {
   }
   ValueRead read(bool& out) const {
     if (!value->is_boolean()) return std::unexpected(invalid_type(found_value(*value), "a boolean"));
-    out = value->get<bool>();
+    out = value->template get<bool>();
     return {};
   }
   template <Shaped Record>
@@ -285,10 +288,10 @@ auto read_field(const Source& in, std::size_t index, Record& record) {
   return with_field<Record, Result>(index, [&](const auto& f) { return in.read(record.*(f.member)); });
 }
 
-template <class Record>
-std::expected<Record, std::string> record_from_value(const Json& value) {
+template <class Record, class JsonValue>
+std::expected<Record, std::string> record_from_value(const JsonValue& value) {
   Record record{};
-  ValueSource in;
+  ValueSource<JsonValue> in;
   constexpr std::size_t count = field_count<Record>;
   if (value.is_object()) {
     std::array<bool, count> seen{};
@@ -468,6 +471,15 @@ std::expected<Document, std::string> document_from_value(const Json& value) { re
 std::expected<Session, std::string> session_from_value(const Json& value) { return record_from_value<Session>(value); }
 std::expected<Layout, std::string> layout_from_value(const Json& value) { return record_from_value<Layout>(value); }
 std::expected<TabInfo, std::string> tab_info_from_value(const Json& value) { return record_from_value<TabInfo>(value); }
+std::expected<Document, std::string> document_from_value(const OrderedJson& value) {
+  return record_from_value<Document>(value);
+}
+std::expected<Session, std::string> session_from_value(const OrderedJson& value) {
+  return record_from_value<Session>(value);
+}
+std::expected<TabInfo, std::string> tab_info_from_value(const OrderedJson& value) {
+  return record_from_value<TabInfo>(value);
+}
 
 std::expected<Document, std::string> visit_document_json(std::string_view text) {
   return record_from_stored_text<Document>(text);

@@ -31,6 +31,11 @@ std::expected<Document, std::string> document_from_value(const nlohmann::json& v
 std::expected<Session, std::string> session_from_value(const nlohmann::json& value);
 std::expected<Layout, std::string> layout_from_value(const nlohmann::json& value);
 std::expected<TabInfo, std::string> tab_info_from_value(const nlohmann::json& value);
+// The same over a value whose objects keep their keys in the order written,
+// so that the first fault named is the first in the text.
+std::expected<Document, std::string> document_from_value(const nlohmann::ordered_json& value);
+std::expected<Session, std::string> session_from_value(const nlohmann::ordered_json& value);
+std::expected<TabInfo, std::string> tab_info_from_value(const nlohmann::ordered_json& value);
 
 // Readers of stored JSON text: the same records and texts, plus duplicate keys,
 // syntax and trailing text, each failure ending " at line <l> column <c>".

@@ -23,6 +23,10 @@ namespace quorvane::platform {
 struct Invocation {
   std::string command;
   std::variant<Json, std::vector<std::uint8_t>> arguments = Json::object();
+  // The page's message the arguments were parsed from (empty when the host
+  // made the call): the parsed value keeps its keys sorted, the text keeps
+  // them in the order written.
+  std::string message;
   std::string window_label;
   bool local_origin = true;  // the page came from the embedded assets
   Responder responder;

@@ -106,6 +106,7 @@ void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& co
   }
   invocation.command = std::move(parsed->command);
   invocation.arguments = std::move(parsed->arguments);
+  invocation.message = message;
   handle(shell, commands, invocation);
 }
 

@@ -204,6 +204,53 @@ TEST(Dispatch, ArgumentFailuresAnswerBeforeAnyWork) {
   }
 }
 
+// A record with two faults names the one its text holds first, at every depth
+// and for every record argument; the keys here are out of sorted order.
+TEST(Dispatch, ARecordArgumentNamesTheFirstFaultOfItsText) {
+  TempFolder folder;
+  Host host;
+  host.manage_everything(folder.path());
+  int worked = 0;
+  host.replace_all([&](CommandCall&) -> CommandResult {
+    ++worked;
+    return "null";
+  });
+  const std::string two_faults = R"({"documents":7,"activeId":5})";
+  const std::string string_5 = "invalid type: integer `5`, expected a string";
+  struct Case {
+    const char* command;
+    std::string payload;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"save_document", R"({"saveAs":false,"document":{"path":5,"id":7}})",
+       "invalid args `document` for command `save_document`: " + string_5},
+      // The last of two equal keys is the value, and the first one its place.
+      {"save_document", R"({"saveAs":false,"document":{"path":5,"id":7,"path":null}})",
+       "invalid args `document` for command `save_document`: invalid type: integer `7`, expected a string"},
+      {"checkpoint_session", R"({"session":)" + two_faults + R"(,"epoch":1})",
+       "invalid args `session` for command `checkpoint_session`: invalid type: integer `7`, expected a sequence"},
+      {"begin_window_close", R"({"epoch":1,"session":{"documents":[{"path":5,"id":7}],"activeId":""}})",
+       "invalid args `session` for command `begin_window_close`: " + string_5},
+      {"checkpoint_session", R"({"epoch":1,"session":{"documents":[],"activeId":"","layout":{"y":"a","x":"b"}}})",
+       "invalid args `session` for command `checkpoint_session`: invalid type: string \"a\", expected i32"},
+      {"transfer_tabs", R"({"ids":["a"],"session":)" + two_faults + R"(,"epoch":1})",
+       "invalid args `session` for command `transfer_tabs`: invalid type: integer `7`, expected a sequence"},
+      {"answer_transfer", R"({"token":1,"session":)" + two_faults + "}",
+       "invalid args `session` for command `answer_transfer`: invalid type: integer `7`, expected a sequence"},
+      {"update_window_tabs", R"({"activeId":"a","tabs":[{"id":"a","name":"A"},{"name":5,"id":7}]})",
+       "invalid args `tabs` for command `update_window_tabs`: " + string_5},
+  };
+  for (const auto& c : cases) {
+    worked = 0;
+    auto result = host.shell.send_message("main", R"({"cmd":")" + std::string(c.command) + R"(","payload":)" +
+                                                      c.payload + "}");
+    ASSERT_EQ(result.answers, 1) << c.payload;
+    EXPECT_EQ(result.answer.error, c.error) << c.payload;
+    EXPECT_EQ(worked, 0) << c.payload;
+  }
+}
+
 TEST(Dispatch, HostSuppliedValues) {
   Host host;  // nothing managed
   auto not_managed = [](const char* key, const char* command) {
