@@ -16,7 +16,9 @@ void check(const Read& read) {
   if (!read && !read.error().starts_with("invalid args `")) std::abort();
 }
 
-void read_all(const quorvane::CommandPayload& args, std::string_view key) {
+// `message` is the page's message the value came from, for the records' second
+// read in the order of the text.
+void read_all(const quorvane::CommandPayload& args, std::string_view key, std::string_view message = {}) {
   using namespace quorvane;
   constexpr std::string_view command = "fuzz";
   check(text_arg(args, command, key));
@@ -25,10 +27,10 @@ void read_all(const quorvane::CommandPayload& args, std::string_view key) {
   check(unsigned_arg(args, command, key));
   check(bool_arg(args, command, key));
   check(optional_point_arg(args, command, key));
-  check(tab_info_list_arg(args, command, key));
-  check(session_arg(args, command, key));
-  check(optional_session_arg(args, command, key));
-  check(document_arg(args, command, key));
+  check(tab_info_list_arg(args, command, key, message));
+  check(session_arg(args, command, key, message));
+  check(optional_session_arg(args, command, key, message));
+  check(document_arg(args, command, key, message));
   check(json_arg(args, command, key));
 }
 
@@ -42,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const quorvane::CommandPayload args(std::move(value));
-  read_all(args, "a");
+  const std::string message = R"({"cmd":"fuzz","payload":)" + std::string(text) + "}";
+  read_all(args, "a", message);
   // Every key the value itself holds, so nested values of each type are read.
   if (const auto* object = std::get_if<nlohmann::json>(&args); object && object->is_object())
-    for (const auto& [key, member] : object->items()) read_all(args, key);
+    for (const auto& [key, member] : object->items()) read_all(args, key, message);
   return 0;
 }
