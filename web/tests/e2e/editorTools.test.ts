@@ -450,3 +450,51 @@ describe("a large document, drawn in full only near the view", () => {
     expect(Math.abs(now - first.top)).toBeLessThan(2);
   });
 });
+
+describe("an outline jump", () => {
+  // Headings all through, a table in each section so that blocks drawn anew change height.
+  const sections = (count: number, paragraphs: number) =>
+    Array.from({ length: count }, (_, n) => [
+      `## Section ${n}`,
+      ...Array.from({ length: paragraphs }, (_, i) => `Paragraph ${n}.${i} with *some* words that make the section long.`),
+      `| Table ${n} | b |\n| - | - |\n| one | two |\n| three | four |`,
+    ]).flat();
+  const cases = [
+    { name: "a short note", markdown: ["# Top", ...sections(8, 6)].join("\n\n"), count: 8 },
+    { name: "a large file", markdown: ["# Top", ...sections(120, 12)].join("\n\n"), count: 120 },
+  ];
+
+  // The heading's distance below the top of the workspace, and whether the caret is in view.
+  const landing = (page: Page, text: string) =>
+    page.evaluate((text) => {
+      const area = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
+      const heading = [...document.querySelectorAll(".ProseMirror > h2")].find(
+        (element) => element.textContent === text,
+      );
+      const node = getSelection()?.focusNode;
+      const caret = (node instanceof Element ? node : node?.parentElement)?.getBoundingClientRect();
+      return {
+        offset: heading === undefined ? null : Math.round(heading.getBoundingClientRect().top - area.top) || 0,
+        caretInView: caret !== undefined && caret.top > area.top - 1 && caret.bottom < area.bottom + 1,
+      };
+    }, text);
+
+  for (const { name, markdown, count } of cases) {
+    it(`puts the heading at the top of the view, down and up, in ${name}`, async () => {
+      const { page } = session;
+      await openDocument(page, {}, markdown);
+      await page.evaluate(() => {
+        document.querySelector<HTMLElement>(".quorvane-workspace")!.style.overflowAnchor = "none";
+      });
+      await editor(page).click();
+      await page.keyboard.press("Control+End");
+      const entries = page.getByRole("complementary", { name: "Table of Content" }).locator(".outline-heading");
+      // From the end up to the first section, down to the middle, up to the second.
+      for (const index of [1, Math.ceil(count / 2), 2]) {
+        const text = `Section ${index - 1}`;
+        await entries.nth(index).click();
+        await expect.poll(() => landing(page, text)).toEqual({ offset: 0, caretInView: true });
+      }
+    });
+  }
+});

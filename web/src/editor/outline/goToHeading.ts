@@ -2,18 +2,101 @@ import { Selection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { drawsLiveBlocksOnly } from "../nodeViews/liveBlocks";
 
+// The scroll is driven here, frame by frame: the desktop web view's own smooth
+// scrollIntoView may not run at all while nothing else draws, and stops wherever the
+// focus or a block drawn anew sets the scroll position on the way.
+const SMOOTH_MS = 240;
+// Frames the heading is held at the top after arriving, while the blocks around it
+// are drawn anew (a large file's far blocks are boxes of about their height).
+const SETTLE_FRAMES = 30;
+const STEADY_FRAMES = 3;
+
+const jumps = new WeakMap<EditorView, () => void>();
+
+function scroller(from: HTMLElement): HTMLElement | null {
+  for (let element = from.parentElement; element !== null; element = element.parentElement) {
+    const { overflowY } = getComputedStyle(element);
+    if (overflowY === "auto" || overflowY === "scroll") return element;
+  }
+  return null;
+}
+
+// The top of the scroller's view below what stays stuck there (the message lines).
+function viewTop(container: HTMLElement): number {
+  let top = container.getBoundingClientRect().top;
+  for (const child of container.children) {
+    if (getComputedStyle(child).position !== "sticky") continue;
+    const box = child.getBoundingClientRect();
+    if (box.height > 0) top = Math.max(top, box.bottom);
+  }
+  return top;
+}
+
+/** The scroll position that puts the element at the top of the view, within range. */
+function goalFor(container: HTMLElement, element: Element): number {
+  const scrollMargin = Number.parseFloat(getComputedStyle(element).scrollMarginTop) || 0;
+  const offset = element.getBoundingClientRect().top - scrollMargin - viewTop(container);
+  const max = container.scrollHeight - container.clientHeight;
+  return Math.round(Math.max(0, Math.min(max, container.scrollTop + offset)));
+}
+
+const ease = (t: number) => 1 - (1 - t) ** 3;
+
 /** Cursor at the start of the heading's text, the heading scrolled to the top. */
 export function goToHeading(view: EditorView, position: number): void {
   const { state } = view;
   if (position < 0 || position >= state.doc.content.size) return;
+  jumps.get(view)?.();
   const target = Math.min(position + 1, state.doc.content.size);
-  view.dispatch(state.tr.setSelection(Selection.near(state.doc.resolve(target))));
-  // Looked up after the selection moved: a block drawn as a placeholder is drawn anew.
-  const element = view.nodeDOM(position);
-  if (element instanceof Element) {
-    // A smooth scroll would be cut short where blocks on the way are drawn anew.
-    const behavior = drawsLiveBlocksOnly(view.state) ? "auto" : "smooth";
-    element.scrollIntoView({ block: "start", behavior });
-  }
+  // Focused first: the focus must not move the view once the scroll is under way.
   view.focus();
+  view.dispatch(state.tr.setSelection(Selection.near(state.doc.resolve(target))));
+  const container = scroller(view.dom);
+  if (container === null) return;
+  const doc = view.state.doc;
+  const smooth =
+    !drawsLiveBlocksOnly(view.state) &&
+    !globalThis.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
+  const start = performance.now();
+  const from = container.scrollTop;
+  let frame = 0;
+  let steady = 0;
+  let settled = 0;
+
+  const stop = () => {
+    cancelAnimationFrame(frame);
+    jumps.delete(view);
+    for (const type of ["wheel", "pointerdown", "keydown"] as const)
+      window.removeEventListener(type, stop, true);
+  };
+  // The user's own scroll or key ends the jump.
+  for (const type of ["wheel", "pointerdown", "keydown"] as const)
+    window.addEventListener(type, stop, true);
+  jumps.set(view, stop);
+
+  const step = () => {
+    // Looked up each frame: a block drawn as a placeholder is drawn anew.
+    const element = view.nodeDOM(position);
+    if (view.isDestroyed || view.state.doc !== doc || !(element instanceof Element)) {
+      stop();
+      return;
+    }
+    const goal = goalFor(container, element);
+    const t = smooth ? Math.min(1, (performance.now() - start) / SMOOTH_MS) : 1;
+    if (t < 1) {
+      container.scrollTop = from + (goal - from) * ease(t);
+      frame = requestAnimationFrame(step);
+      return;
+    }
+    if (Math.abs(container.scrollTop - goal) >= 1) {
+      container.scrollTop = goal;
+      steady = 0;
+    } else {
+      steady += 1;
+    }
+    settled += 1;
+    if (steady >= STEADY_FRAMES || settled >= SETTLE_FRAMES) stop();
+    else frame = requestAnimationFrame(step);
+  };
+  step();
 }

@@ -1,0 +1,107 @@
+// The page as a user meets it in the real program, with real key and pointer events:
+// outline jumps, menus and the outline panel in the tab order, the tab switcher's
+// Shift, access keys in the close prompt, tooltips and submenus.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Session, scratchHome, findWindow, until } from './driver.mjs';
+
+const ACTIVE = 'section[role=tabpanel]:not([hidden])';
+const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
+
+let home;
+let session;
+let window;
+
+function geometry(id) {
+  const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+  const read = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+  return { x: read('Absolute upper-left X'), y: read('Absolute upper-left Y'), mapped: /IsViewable/.test(info) };
+}
+
+// Sections with a heading each; a table in each, drawn taller in full than far away.
+function sections(count, paragraphs) {
+  const out = ['# Top'];
+  for (let n = 0; n < count; n++) {
+    out.push(`## Section ${n}`);
+    for (let i = 0; i < paragraphs; i++) out.push(`Paragraph ${n}.${i} with some words that make the section long enough.`);
+    out.push(`| Table ${n} | b |\n| - | - |\n| one | two |\n| three | four |`);
+  }
+  return `${out.join('\n\n')}\n`;
+}
+
+const files = { short: 'short.md', large: 'large.md' };
+
+before(async () => {
+  home = scratchHome();
+  writeFileSync(join(home.root, files.short), sections(8, 6));
+  writeFileSync(join(home.root, files.large), sections(240, 14));
+  session = await Session.start({ env: home.env, args: Object.values(files).map((name) => join(home.root, name)) });
+  await session.waitFor(`document.querySelectorAll('.document-tab').length === 2 && document.title.endsWith(' — Quorvane')`);
+  window = findWindow(await session.execute('return document.title;'));
+  assert.ok(window);
+  await until(() => geometry(window.id).mapped, 'the window is shown');
+  xdotool('windowactivate', '--sync', window.id);
+});
+
+after(async () => {
+  await session?.close();
+  home?.remove();
+});
+
+async function onScreen(css, index = 0) {
+  const box = await session.execute(
+    // Brought into its list's view first, as a user would scroll there.
+    `const element = document.querySelectorAll(arguments[0])[arguments[1]];
+     element.scrollIntoView({ block: 'nearest' });
+     const r = element.getBoundingClientRect();
+     return [r.left + r.width / 2, r.top + r.height / 2];`,
+    [css, index],
+  );
+  const g = geometry(window.id);
+  return [Math.round(g.x + box[0]), Math.round(g.y + box[1])];
+}
+
+async function clickOn(css, index = 0) {
+  const [x, y] = await onScreen(css, index);
+  xdotool('mousemove', x, y, 'click', 1);
+}
+
+async function showTab(name) {
+  await clickOn('.document-tab [role=tab]', await session.execute(
+    'return [...document.querySelectorAll(".document-tab [role=tab]")].findIndex((t) => t.textContent.startsWith(arguments[0]));', [name]));
+  await session.waitFor(`document.querySelector('.document-tab.active [role=tab]')?.textContent.startsWith(${JSON.stringify(name)})`);
+  await session.waitFor(`document.querySelector('${ACTIVE} .outline-heading')`);
+}
+
+// Where the heading is below the workspace's top, and whether the caret is in it, in view.
+const landing = (text) =>
+  session.execute(
+    `const area = document.querySelector('${ACTIVE} .quorvane-workspace').getBoundingClientRect();
+     const heading = [...document.querySelectorAll('${ACTIVE} .ProseMirror > h2')].find((h) => h.textContent === arguments[0]);
+     const box = heading?.getBoundingClientRect();
+     return { offset: box ? Math.round(box.top - area.top) || 0 : null,
+              caretInView: !!box && heading.contains(getSelection().focusNode) && box.top > area.top - 1 && box.bottom < area.bottom + 1 };`,
+    [text],
+  );
+
+for (const [kind, count] of [['short', 8], ['large', 240]]) {
+  test(`outline jumps in a ${kind} note put the heading at the top, down and up, with the caret there`, async () => {
+    await showTab(files[kind]);
+    await clickOn(`${ACTIVE} .ProseMirror > p`);
+    xdotool('key', 'ctrl+End');
+    await session.waitFor(`document.querySelector('${ACTIVE} .quorvane-workspace').scrollTop > 100`);
+    for (const index of [1, Math.ceil(count / 2), 2, count]) {
+      await clickOn(`${ACTIVE} .outline-heading`, index);
+      const text = `Section ${index - 1}`;
+      // The last section cannot reach the top: the view ends with the document.
+      const wanted = index === count ? undefined : 0;
+      await until(async () => {
+        const now = await landing(text);
+        return now.caretInView && (wanted === undefined ? now.offset !== null && now.offset >= 0 : Math.abs(now.offset - wanted) <= 1);
+      }, async () => `${text} lands at the top (${JSON.stringify(await landing(text))})`);
+    }
+  });
+}
