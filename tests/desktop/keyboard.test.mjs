@@ -32,14 +32,15 @@ function sections(count, paragraphs) {
   return `${out.join('\n\n')}\n`;
 }
 
-const files = { short: 'short.md', large: 'large.md' };
+const files = { short: 'short.md', large: 'large.md', third: 'third.md' };
 
 before(async () => {
   home = scratchHome();
   writeFileSync(join(home.root, files.short), sections(8, 6));
   writeFileSync(join(home.root, files.large), sections(240, 14));
+  writeFileSync(join(home.root, files.third), '# Third\n\nA third note.\n');
   session = await Session.start({ env: home.env, args: Object.values(files).map((name) => join(home.root, name)) });
-  await session.waitFor(`document.querySelectorAll('.document-tab').length === 2 && document.title.endsWith(' — Quorvane')`);
+  await session.waitFor(`document.querySelectorAll('.document-tab').length === 3 && document.title.endsWith(' — Quorvane')`);
   window = findWindow(await session.execute('return document.title;'));
   assert.ok(window);
   await until(() => geometry(window.id).mapped, 'the window is shown');
@@ -105,3 +106,54 @@ for (const [kind, count] of [['short', 8], ['large', 240]]) {
     }
   });
 }
+
+const activeDescription = () =>
+  session.execute(
+    `const a = document.activeElement;
+     return { tag: a.tagName, className: a.className, text: (a.textContent ?? '').trim(), open: document.querySelectorAll('details[open]').length };`,
+  );
+
+test('a menu reached by Shift+Tab from the text takes its keys, and the outline is one stop on the way', async () => {
+  await showTab(files.short);
+  const text = await session.execute(`return document.querySelector('${ACTIVE} .ProseMirror').innerText;`);
+  await clickOn(`${ACTIVE} .ProseMirror > p`);
+  const stops = [];
+  for (let i = 0; i < 60; i++) {
+    xdotool('key', 'shift+Tab');
+    const now = await activeDescription();
+    stops.push(now.className);
+    if (now.tag === 'SUMMARY' && now.text === 'File') break;
+  }
+  assert.equal((await activeDescription()).text, 'File', `the walk: ${stops.join(' | ')}`);
+  assert.ok(stops.filter((name) => name.includes('outline-heading')).length <= 1, `the walk: ${stops.join(' | ')}`);
+  xdotool('key', 'Return');
+  await session.waitFor("document.querySelector('.file-menu').open");
+  xdotool('key', 'Down');
+  await until(async () => (await activeDescription()).text.startsWith('New tab'), 'Down goes to the first entry');
+  xdotool('key', 'Tab', 'Tab', 'q', 'BackSpace');
+  await until(async () => (await activeDescription()).text.startsWith('Open'), async () => `Tab walks the menu (${JSON.stringify(await activeDescription())})`);
+  xdotool('key', 'shift+Tab');
+  await until(async () => (await activeDescription()).text.startsWith('New window'), async () => `Shift+Tab walks back (${JSON.stringify(await activeDescription())})`);
+  xdotool('key', 'Escape');
+  await until(async () => { const now = await activeDescription(); return now.open === 0 && now.text === 'File'; }, 'Escape closes the menu onto its summary');
+  assert.equal(await session.execute(`return document.querySelector('${ACTIVE} .ProseMirror').innerText;`), text);
+  assert.ok(!(await session.execute('return document.title;')).startsWith('●'));
+});
+
+test('Ctrl+Shift+Tab opens the switcher backwards and Shift steps back inside it', async () => {
+  await showTab(files.short);
+  await clickOn(`${ACTIVE} .ProseMirror > p`);
+  const focused = () => session.execute("return document.querySelector('.tab-navigator [data-focused=true]')?.textContent ?? null;");
+  xdotool('keydown', 'ctrl');
+  try {
+    xdotool('key', 'shift+Tab');
+    await until(async () => (await focused()) === files.third, async () => `the last tab is chosen (${await focused()})`);
+    xdotool('key', 'shift+Tab');
+    await until(async () => (await focused()) === files.large, async () => `one back (${await focused()})`);
+    xdotool('key', 'Tab');
+    await until(async () => (await focused()) === files.third, async () => `one on (${await focused()})`);
+  } finally {
+    xdotool('keyup', 'ctrl');
+  }
+  await session.waitFor(`!document.querySelector('.tab-navigator') && document.querySelector('.document-tab.active [role=tab]')?.textContent.startsWith('${files.third}')`);
+});

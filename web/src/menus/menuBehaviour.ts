@@ -2,6 +2,7 @@
 // fixed panel goes when it opens.
 
 import { closeOpenMenus } from "./closeOpenMenus";
+import { handleMenuKey } from "./menuKeys";
 
 const MARGIN = 4;
 const NATIVE_MARGIN = 10;
@@ -136,7 +137,17 @@ export function installMenuBehaviour(
     if (showNative) nativeInstead(event, showNative, win, giveFocusBack);
   };
   const keyDown = (event: KeyboardEvent) => {
-    if (event.key === "Escape") closeOpenMenus();
+    if (event.key !== "Escape") return;
+    // The focus leaves the closing menu for the summary it was opened from.
+    let top: HTMLDetailsElement | null = null;
+    for (
+      let menu = doc.activeElement?.closest("details[open]") ?? null;
+      menu instanceof HTMLDetailsElement;
+      menu = menu.parentElement?.closest("details[open]") ?? null
+    )
+      top = menu;
+    top?.querySelector<HTMLElement>(":scope > summary")?.focus({ preventScroll: true });
+    closeOpenMenus();
   };
   const toggled = (event: Event) => {
     const menu = event.target;
@@ -158,6 +169,7 @@ export function installMenuBehaviour(
   doc.addEventListener("click", summaryClicked, true);
   doc.addEventListener("click", clicked);
   doc.addEventListener("keydown", keyDown);
+  win.addEventListener("keydown", handleMenuKey, true);
   // A toggle event does not bubble; it is seen on its way down.
   doc.addEventListener("toggle", toggled, true);
   win.addEventListener("blur", closeOpenMenus);
@@ -166,6 +178,7 @@ export function installMenuBehaviour(
     doc.removeEventListener("click", summaryClicked, true);
     doc.removeEventListener("click", clicked);
     doc.removeEventListener("keydown", keyDown);
+    win.removeEventListener("keydown", handleMenuKey, true);
     doc.removeEventListener("toggle", toggled, true);
     win.removeEventListener("blur", closeOpenMenus);
   };

@@ -498,3 +498,77 @@ describe("an outline jump", () => {
     });
   }
 });
+
+describe("keys while a menu is open, and the outline in the tab order", () => {
+  const activeText = (page: Page) =>
+    page.evaluate(() => (document.activeElement?.textContent ?? "").trim());
+
+  it("an open menu takes the arrows, Tab, Home, End, letters and Enter; none reaches the text", async () => {
+    const { page } = session;
+    await openDocument(page);
+    const text = await editorText(page);
+    await editor(page).click();
+    // Open while the focus stays in the text, as after a press that keeps it there.
+    await page.evaluate(() => {
+      document.querySelector<HTMLDetailsElement>(".edit-menu")!.open = true;
+    });
+    const entries = await page
+      .locator(".edit-menu-items > button:not(:disabled), .edit-menu-items > details > summary")
+      .allTextContents();
+    await page.keyboard.press("ArrowDown");
+    expect(await activeText(page)).toBe(entries[0]!.trim());
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    expect(await activeText(page)).toBe(entries[2]!.trim());
+    await page.keyboard.press("Shift+Tab");
+    expect(await activeText(page)).toBe(entries[1]!.trim());
+    await page.keyboard.press("End");
+    expect(await activeText(page)).toBe(entries.at(-1)!.trim());
+    await page.keyboard.press("Home");
+    expect(await activeText(page)).toBe(entries[0]!.trim());
+    await page.keyboard.press("l");
+    expect(await activeText(page)).toMatch(/^L/);
+    for (const key of ["x", "Backspace", "Delete", "PageDown"]) await page.keyboard.press(key);
+    expect(await editorText(page)).toBe(text);
+    expect(await page.locator(".edit-menu").getAttribute("open")).toBe("");
+    // Right opens the submenu at its entry and goes in; Left comes back out.
+    await page.keyboard.press("ArrowRight");
+    const submenu = page.locator(".edit-menu .window-submenu");
+    await expect.poll(() => submenu.getAttribute("open")).toBe("");
+    await expect.poll(() => page.evaluate(() => !!document.activeElement?.closest(".window-submenu .submenu-items"))).toBe(true);
+    await page.keyboard.press("ArrowLeft");
+    expect(await submenu.getAttribute("open")).toBeNull();
+    expect(await activeText(page)).toMatch(/^Line endings/);
+    // Escape closes the menus; the focus goes back to the menu's summary, not behind it.
+    await page.keyboard.press("Escape");
+    expect(await page.locator("details[open]").count()).toBe(0);
+    expect(await activeText(page)).toBe("Edit");
+    expect(await editorText(page)).toBe(text);
+  });
+
+  it("the headings are one stop in the tab order, with arrows inside and a visible focus ring", async () => {
+    const { page } = session;
+    await openDocument(page, {}, ["# One", "## Two", "### Three", "Text"].join("\n\n"));
+    await editor(page).click();
+    const stops: string[] = [];
+    for (let i = 0; i < 8; i++) {
+      await page.keyboard.press("Shift+Tab");
+      stops.push(await page.evaluate(() => document.activeElement?.className ?? ""));
+    }
+    expect(stops.filter((name) => name.includes("outline-heading"))).toHaveLength(1);
+    // Back into the list and down it by arrows.
+    const entry = page.locator(".outline-heading").first();
+    await entry.focus();
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    expect(await activeText(page)).toBe("Three");
+    await page.keyboard.press("Home");
+    expect(await activeText(page)).toBe("One");
+    await page.keyboard.press("End");
+    const ring = await page.evaluate(() => {
+      const style = getComputedStyle(document.activeElement!);
+      return { text: document.activeElement!.textContent, style: style.outlineStyle, width: style.outlineWidth };
+    });
+    expect(ring).toEqual({ text: "Three", style: "solid", width: "2px" });
+  });
+});

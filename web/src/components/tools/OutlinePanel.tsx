@@ -71,6 +71,8 @@ function HeadingContent({ heading }: { heading: OutlineHeading }) {
 interface EntryProps {
   heading: OutlineHeading;
   index: number;
+  /** The list's one stop in the tab order. */
+  tabbable: boolean;
   /** Given the entry's index; reads the heading's position when clicked. */
   go: (index: number) => void;
 }
@@ -78,11 +80,13 @@ interface EntryProps {
 // An entry draws again only when its look changes: a heading that merely moved (text
 // typed above it) keeps its element, and a click reads its position then.
 const HeadingEntry = memo(
-  function HeadingEntry({ heading, index, go }: EntryProps) {
+  function HeadingEntry({ heading, index, tabbable, go }: EntryProps) {
     return (
       <button
         type="button"
         className={`outline-heading level-${heading.level}`}
+        tabIndex={tabbable ? 0 : -1}
+        data-index={index}
         title={`Heading ${heading.level}: ${heading.text}`}
         style={{ paddingLeft: 12 + 14 * heading.depth }}
         onClick={() => go(index)}
@@ -93,21 +97,46 @@ const HeadingEntry = memo(
   },
   (before, after) =>
     before.index === after.index &&
+    before.tabbable === after.tabbable &&
     before.go === after.go &&
     (before.heading === after.heading || sameHeadingLook(before.heading, after.heading)),
 );
 
 const HeadingEntries = memo(function HeadingEntries({
   headings,
+  stop,
   go,
 }: {
   headings: readonly OutlineHeading[];
+  stop: number;
   go: (index: number) => void;
 }) {
+  const tabbable = Math.min(stop, headings.length - 1);
   return headings.map((heading, index) => (
-    <HeadingEntry key={index} heading={heading} index={index} go={go} />
+    <HeadingEntry key={index} heading={heading} index={index} tabbable={index === tabbable} go={go} />
   ));
 });
+
+// The list is one stop in the tab order, on the entry last focused; arrows, Home and
+// End move inside it (a large file has hundreds of headings).
+function entryKey(event: KeyboardEvent<HTMLElement>): void {
+  const entries = [...event.currentTarget.querySelectorAll<HTMLElement>(".outline-heading")];
+  const at = entries.indexOf(document.activeElement as HTMLElement);
+  if (at < 0) return;
+  const next =
+    event.key === "ArrowDown"
+      ? Math.min(at + 1, entries.length - 1)
+      : event.key === "ArrowUp"
+        ? Math.max(at - 1, 0)
+        : event.key === "Home"
+          ? 0
+          : event.key === "End"
+            ? entries.length - 1
+            : null;
+  if (next === null) return;
+  event.preventDefault();
+  entries[next]?.focus();
+}
 
 export function OutlinePanel({
   headings,
@@ -123,6 +152,7 @@ export function OutlinePanel({
 }: OutlinePanelProps) {
   const panel = useRef<HTMLElement>(null);
   const [shown, setShown] = useState(width);
+  const [stop, setStop] = useState(0);
   const shownRef = useRef(shown);
   shownRef.current = shown;
   const [floating, setFloating] = useState<Point>(() => initialFloating(innerSize()));
@@ -277,11 +307,19 @@ export function OutlinePanel({
             ×
           </button>
         </header>
-        <nav aria-label="Document headings" style={{ fontFamily: `"${family}", sans-serif` }}>
+        <nav
+          aria-label="Document headings"
+          style={{ fontFamily: `"${family}", sans-serif` }}
+          onKeyDown={entryKey}
+          onFocus={(event) => {
+            const index = Number((event.target as HTMLElement).dataset["index"]);
+            if (Number.isInteger(index)) setStop(index);
+          }}
+        >
           {headings.length === 0 ? (
             <p>{EMPTY_OUTLINE_TEXT}</p>
           ) : (
-            <HeadingEntries headings={headings} go={goToEntry} />
+            <HeadingEntries headings={headings} stop={stop} go={goToEntry} />
           )}
         </nav>
         <div

@@ -79,6 +79,18 @@ describe("TabNavigator", () => {
     expect(document.querySelector(".tab-navigator")).toBeNull();
   });
 
+  it("Shift+Tab as the desktop web view sends it (key Unidentified, code Tab) opens backwards and steps back", async () => {
+    const chosen = await shown([{ label: "main", number: 1, tabs: [], activeId: "b" }]);
+    const focused = () => document.querySelector(".tab-navigator [data-focused=true]")?.textContent;
+    const shiftTab = { code: "Tab", ctrlKey: true, shiftKey: true };
+    key("keydown", "Unidentified", shiftTab);
+    expect(focused()).toBe("A");
+    key("keydown", "Unidentified", shiftTab);
+    expect(focused()).toBe("C");
+    key("keyup", "Control");
+    expect(chosen.map((i) => i.id)).toEqual(["c"]);
+  });
+
   it("the menu lists both windows under their headings; Escape closes it", async () => {
     const chosen = await shown([{ label: "main", number: 1, tabs: [], activeId: "b" }, other]);
     await click(document.querySelector<HTMLButtonElement>(".all-tabs-button")!);

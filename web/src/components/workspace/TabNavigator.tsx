@@ -2,6 +2,7 @@ import { Fragment, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import type { Session, WindowSummary } from "../../host/types";
 import { activeIndex, navigatorItems, stepIndex, type NavigatorItem } from "../../workspace/tabNavigator";
+import { isTabKey } from "../../menus/menuKeys";
 import { Icon } from "../Icon";
 
 export interface TabNavigatorProps {
@@ -55,7 +56,7 @@ export function TabNavigator(props: TabNavigatorProps) {
         setOpen(null);
         return;
       }
-      if (event.key !== "Tab") return;
+      if (!isTabKey(event)) return;
       const ctrl = event.ctrlKey || event.metaKey;
       if (!(ctrl || shown?.mode === "cycle") || current.disabled || current.dialogOpen()) return;
       event.preventDefault();
