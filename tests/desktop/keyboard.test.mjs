@@ -157,3 +157,37 @@ test('Ctrl+Shift+Tab opens the switcher backwards and Shift steps back inside it
   }
   await session.waitFor(`!document.querySelector('.tab-navigator') && document.querySelector('.document-tab.active [role=tab]')?.textContent.startsWith('${files.third}')`);
 });
+
+test('Alt+C in the window-close prompt presses Cancel once', async () => {
+  const own = scratchHome();
+  const program = await Session.start({ env: own.env });
+  try {
+    const editor = 'section[role=tabpanel]:not([hidden]) .ProseMirror';
+    await program.waitFor(`document.querySelector('${editor}') && document.title.endsWith(' — Quorvane')`);
+    const first = await program.request('GET', `/session/${program.id}/window`);
+    assert.deepEqual(await program.invoke('new_window'), { ok: 'quorvane-2' });
+    const handles = await until(async () => {
+      const all = await program.request('GET', `/session/${program.id}/window/handles`);
+      return all.length >= 2 && all;
+    }, 'the second window opens');
+    await program.request('POST', `/session/${program.id}/window`, { handle: handles.find((h) => h !== first) });
+    await program.waitFor(`document.querySelector('${editor}') && document.title.endsWith(' — Quorvane')`);
+    await program.click(await program.element(`${editor} > :last-child`));
+    await program.sendKeys(await program.element(editor), '\uE010Draft');
+    await program.waitFor("document.title.startsWith('● ')");
+    const second = findWindow(await program.execute('return document.title;'));
+    assert.ok(second);
+    xdotool('windowactivate', '--sync', second.id);
+    xdotool('key', 'alt+F4');
+    await program.waitFor("document.querySelector('dialog[open] #window-close-title')");
+    xdotool('key', 'alt+c');
+    await program.waitFor("!document.querySelector('dialog[open]')");
+    // A later round trip to the host: a second Cancel's answer would come before it.
+    assert.ok((await program.invoke('list_windows')).ok.length === 2);
+    assert.equal(await program.execute("return document.querySelector('.document-message')?.textContent ?? '';"), '');
+    assert.ok((await program.execute('return document.title;')).startsWith('● '));
+  } finally {
+    await program.close();
+    own.remove();
+  }
+});

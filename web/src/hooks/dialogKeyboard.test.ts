@@ -67,12 +67,14 @@ describe("access keys", () => {
     expect(keysOf(element)).toEqual(expected);
   });
 
-  it("sets accessKey and the tooltip, and counts letters per dialog", () => {
+  it("announces the key in the tooltip and to assistive technology, and counts letters per dialog", () => {
     const first = dialog(["Save"]);
     const second = dialog(["Save"]);
     assignAccessKeys();
     const save = button(first, "Save");
-    expect(save.accessKey).toBe("s");
+    // The engine's own access key would press the button a second time.
+    expect(save.accessKey).toBe("");
+    expect(save.getAttribute("aria-keyshortcuts")).toBe("Alt+S");
     expect(save.title).toBe("Save (Alt+S)");
     expect(keysOf(second)).toEqual(["s"]);
   });

@@ -28,7 +28,7 @@ const ownTitles = new WeakMap<HTMLButtonElement, string>();
 function clearKey(button: HTMLButtonElement): void {
   if (!button.hasAttribute("data-dialog-key")) return;
   button.removeAttribute("data-dialog-key");
-  button.accessKey = "";
+  button.removeAttribute("aria-keyshortcuts");
   if (ownTitles.get(button) === button.title) button.removeAttribute("title");
   ownTitles.delete(button);
 }
@@ -47,7 +47,9 @@ export function assignAccessKeys(doc: Document = document): void {
       used.add(letter);
       const title = `${label} (Alt+${letter.toUpperCase()})`;
       button.setAttribute("data-dialog-key", letter);
-      button.accessKey = letter;
+      // Not the element's accessKey: the desktop web view presses such a button itself
+      // before the key handler below runs, so the button would be pressed twice.
+      button.setAttribute("aria-keyshortcuts", `Alt+${letter.toUpperCase()}`);
       button.title = title;
       ownTitles.set(button, title);
     }
