@@ -1,6 +1,6 @@
 // The page as a user meets it in the real program, with real key and pointer events:
 // outline jumps, menus and the outline panel in the tab order, the tab switcher's
-// Shift, access keys in the close prompt, tooltips and submenus.
+// Shift, access keys in the close prompt, and submenus on hover.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -190,4 +190,18 @@ test('Alt+C in the window-close prompt presses Cancel once', async () => {
     await program.close();
     own.remove();
   }
+});
+
+test('a submenu opens when the mouse rests on its entry and closes when it rests on another', async () => {
+  await clickOn('.file-menu > summary');
+  await session.waitFor("document.querySelector('.file-menu').open");
+  const recent = "[...document.querySelectorAll('.file-menu details.window-submenu')].find((d) => d.textContent.startsWith('Recent Files'))";
+  const [x, y] = await onScreen('.file-menu details.window-submenu > summary');
+  xdotool('mousemove', x - 4, y, 'mousemove', x, y);
+  await session.waitFor(`${recent}.open`);
+  const [sx, sy] = await onScreen('.file-menu-items > button:nth-of-type(4)');
+  xdotool('mousemove', sx, sy - 2, 'mousemove', sx, sy);
+  await session.waitFor(`!${recent}.open && document.querySelector('.file-menu').open`);
+  xdotool('key', 'Escape');
+  await session.waitFor("!document.querySelector('details[open]')");
 });

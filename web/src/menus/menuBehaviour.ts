@@ -3,8 +3,12 @@
 
 import { closeOpenMenus } from "./closeOpenMenus";
 import { handleMenuKey } from "./menuKeys";
+import { installTooltipsBehind } from "./tooltipsBehind";
 
 const MARGIN = 4;
+// How long the mouse rests on a menu entry before its submenu opens, or before an open
+// submenu beside it closes: a pointer on its way into a submenu may cross other entries.
+export const HOVER_MS = 200;
 const NATIVE_MARGIN = 10;
 
 export interface Box {
@@ -165,6 +169,39 @@ export function installMenuBehaviour(
     )
       win.requestAnimationFrame(() => place(menu, win));
   };
+  // Submenus open when the mouse rests on their entry, and close when it rests on another
+  // entry of the same menu; the click that often follows keeps a submenu so opened open.
+  let hoverTimer: ReturnType<typeof setTimeout> | undefined;
+  const openedByHover = new WeakSet<HTMLDetailsElement>();
+  const hovered = (event: PointerEvent) => {
+    if (event.pointerType !== "mouse") return;
+    const target = event.target instanceof Element ? event.target : null;
+    const entry = target?.closest("button, summary, p");
+    // The entry's own submenu when it heads one, and the menu it is an entry of.
+    const own = entry?.tagName === "SUMMARY" ? entry.parentElement : null;
+    const menu = (own ?? entry)?.parentElement?.closest("details, .tab-context-menu");
+    clearTimeout(hoverTimer);
+    if (!entry || !menu) return;
+    hoverTimer = setTimeout(() => {
+      for (const open of menu.querySelectorAll<HTMLDetailsElement>("details.window-submenu[open]"))
+        if (open !== own && open.parentElement?.closest("details, .tab-context-menu") === menu)
+          open.open = false;
+      if (own instanceof HTMLDetailsElement && own.classList.contains("window-submenu") && !own.open) {
+        own.open = true;
+        openedByHover.add(own);
+      }
+    }, HOVER_MS);
+  };
+  const submenuClicked = (event: MouseEvent) => {
+    const summary = event.target instanceof Element ? event.target.closest("summary") : null;
+    const submenu = summary?.parentElement;
+    if (!(submenu instanceof HTMLDetailsElement) || !openedByHover.has(submenu)) return;
+    openedByHover.delete(submenu);
+    if (submenu.open) event.preventDefault();
+  };
+  const tooltipsBehind = installTooltipsBehind(doc);
+  doc.addEventListener("pointerover", hovered);
+  doc.addEventListener("click", submenuClicked);
   doc.addEventListener("pointerdown", closeOthers, true);
   doc.addEventListener("click", summaryClicked, true);
   doc.addEventListener("click", clicked);
@@ -174,6 +211,10 @@ export function installMenuBehaviour(
   doc.addEventListener("toggle", toggled, true);
   win.addEventListener("blur", closeOpenMenus);
   return () => {
+    clearTimeout(hoverTimer);
+    tooltipsBehind();
+    doc.removeEventListener("pointerover", hovered);
+    doc.removeEventListener("click", submenuClicked);
     doc.removeEventListener("pointerdown", closeOthers, true);
     doc.removeEventListener("click", summaryClicked, true);
     doc.removeEventListener("click", clicked);

@@ -546,6 +546,24 @@ describe("keys while a menu is open, and the outline in the tab order", () => {
     expect(await editorText(page)).toBe(text);
   });
 
+  it("a submenu opens when the mouse rests on its entry and closes on another; a click then keeps it open", async () => {
+    const { page } = session;
+    await openDocument(page);
+    await page.locator(".file-menu > summary").click();
+    const recent = page.locator(".file-menu details.window-submenu").filter({ hasText: "Recent Files" });
+    await recent.locator("> summary").hover();
+    await expect.poll(() => recent.getAttribute("open")).toBe("");
+    await recent.locator("> summary").click();
+    expect(await recent.getAttribute("open")).toBe("");
+    await page.locator(".file-menu-items > button").filter({ hasText: "Save as" }).hover();
+    await expect.poll(() => recent.getAttribute("open")).toBeNull();
+    expect(await page.locator(".file-menu").getAttribute("open")).toBe("");
+    // The keys still work on it.
+    await recent.locator("> summary").focus();
+    await page.keyboard.press("ArrowRight");
+    await expect.poll(() => recent.getAttribute("open")).toBe("");
+  });
+
   it("the headings are one stop in the tab order, with arrows inside and a visible focus ring", async () => {
     const { page } = session;
     await openDocument(page, {}, ["# One", "## Two", "### Three", "Text"].join("\n\n"));
