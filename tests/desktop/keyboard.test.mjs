@@ -80,7 +80,10 @@ async function showTab(name) {
 // Where the heading is below the workspace's top, and whether the caret is in it, in view.
 const landing = (text) =>
   session.execute(
-    `const area = document.querySelector('${ACTIVE} .quorvane-workspace').getBoundingClientRect();
+    `const workspace = document.querySelector('${ACTIVE} .quorvane-workspace');
+     const box = workspace.getBoundingClientRect();
+     // The message lines stay at the top of the workspace: the view starts below them.
+     const area = { top: workspace.querySelector(':scope > .workspace-messages')?.getBoundingClientRect().bottom ?? box.top, bottom: box.bottom };
      const heading = [...document.querySelectorAll('${ACTIVE} .ProseMirror > h2')].find((h) => h.textContent === arguments[0]);
      const box = heading?.getBoundingClientRect();
      return { offset: box ? Math.round(box.top - area.top) || 0 : null,

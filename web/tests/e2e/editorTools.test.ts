@@ -464,10 +464,14 @@ describe("an outline jump", () => {
     { name: "a large file", markdown: ["# Top", ...sections(120, 12)].join("\n\n"), count: 120 },
   ];
 
-  // The heading's distance below the top of the workspace, and whether the caret is in view.
+  // The heading's distance below the top of the view (under the message lines, which stay
+  // at the top of the workspace), and whether the caret is in view.
   const landing = (page: Page, text: string) =>
     page.evaluate((text) => {
-      const area = document.querySelector(".quorvane-workspace")!.getBoundingClientRect();
+      const workspace = document.querySelector(".quorvane-workspace")!;
+      const box = workspace.getBoundingClientRect();
+      const messages = workspace.querySelector(":scope > .workspace-messages");
+      const area = { top: messages?.getBoundingClientRect().bottom ?? box.top, bottom: box.bottom };
       const heading = [...document.querySelectorAll(".ProseMirror > h2")].find(
         (element) => element.textContent === text,
       );
