@@ -81,9 +81,9 @@ async function showTab(name) {
 const landing = (text) =>
   session.execute(
     `const workspace = document.querySelector('${ACTIVE} .quorvane-workspace');
-     const box = workspace.getBoundingClientRect();
+     const frame = workspace.getBoundingClientRect();
      // The message lines stay at the top of the workspace: the view starts below them.
-     const area = { top: workspace.querySelector(':scope > .workspace-messages')?.getBoundingClientRect().bottom ?? box.top, bottom: box.bottom };
+     const area = { top: workspace.querySelector(':scope > .workspace-messages')?.getBoundingClientRect().bottom ?? frame.top, bottom: frame.bottom };
      const heading = [...document.querySelectorAll('${ACTIVE} .ProseMirror > h2')].find((h) => h.textContent === arguments[0]);
      const box = heading?.getBoundingClientRect();
      return { offset: box ? Math.round(box.top - area.top) || 0 : null,
