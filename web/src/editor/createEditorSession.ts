@@ -49,6 +49,8 @@ import { headingIdsPlugin, headingView } from "./plugins/headingIds";
 import { linkBookmark } from "./plugins/linkBookmark";
 import { listOrder } from "./plugins/listOrder";
 import { touchSelection } from "./plugins/touchSelection";
+import type { RunLengths } from "./source/blockStore";
+import { farRunNode } from "./source/farRuns";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
 
 export const BASELINE_FAILURE_MESSAGE =
@@ -84,6 +86,10 @@ export interface EditorSessionOptions extends SessionHooks {
   abandoned: () => boolean;
   /** Markdown from this length on draws only the blocks near the viewport in full. */
   liveBlocksFrom?: number;
+  /** Markdown from this length on opens with only its first screen read. */
+  farRunsFrom?: number;
+  /** The text of the first screen and of each far run, when not the defaults. */
+  farRunLengths?: RunLengths;
 }
 
 const FEATURES = {
@@ -138,6 +144,7 @@ function configure(
 ): void {
   const { plugins = {}, inputHandlers = {} } = options;
   useMarkdownSyntax(crepe.editor);
+  crepe.editor.use(farRunNode);
   const rules = pasteRules({
     alert: options.alert,
     parseMarkdown: (text) => parseMarkdown(crepe, text),
@@ -180,7 +187,9 @@ function configure(
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   // A large document draws only the blocks near the viewport in full.
-  const liveOnly = options.markdown.length >= (options.liveBlocksFrom ?? LIVE_BLOCKS_FROM);
+  const liveOnly =
+    options.markdown.length >=
+    Math.min(options.liveBlocksFrom ?? LIVE_BLOCKS_FROM, options.farRunsFrom ?? LIVE_BLOCKS_FROM);
   if (liveOnly) added.push(liveBlocksPlugin());
   added.push(
     headingIdsPlugin(() => crepe.editor.ctx.get(headingIdGenerator.key)),
@@ -215,7 +224,8 @@ export async function createEditorSession(
       [Crepe.Feature.CodeMirror]: { extensions: [codeBlockSearchMarks] },
     },
   });
-  const source = sourceMemory();
+  // A large document opens with its first screen read and the rest in far runs.
+  const source = sourceMemory(options.farRunsFrom ?? LIVE_BLOCKS_FROM, options.farRunLengths);
   configure(crepe, options, source);
   await crepe.editor.remove(insertImageInputRule);
   // The heading ids plug-in above gives the same ids without a whole-document pass.

@@ -37,6 +37,8 @@ import {
   type NodeViewConstructor,
 } from "@milkdown/kit/prose/view";
 import { headingIdAt, type HeadingIdOf } from "../plugins/headingIds";
+import { FAR_RUN, farRunView, isFarRun } from "../source/farRuns";
+import { blockStoreOf } from "../source/sourceMemory";
 
 /** Markdown from this length on opens with only the blocks near the viewport drawn. */
 export const LIVE_BLOCKS_FROM = 64 * 1024;
@@ -105,7 +107,7 @@ function firstZone(doc: Node): Zone {
   let to = 0;
   doc.forEach((block, offset) => {
     if (characters > FIRST_ZONE_CHARACTERS) return;
-    characters += block.textContent.length + 1;
+    characters += (isFarRun(block) ? (block.attrs["source"] as string).length : block.textContent.length) + 1;
     to = offset + block.nodeSize;
   });
   return { from: 0, to };
@@ -345,6 +347,15 @@ function scrollingParent(element: HTMLElement): HTMLElement {
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
 
+function holdsFarRun(doc: Node, zone: Zone): boolean {
+  let found = false;
+  doc.nodesBetween(zone.from, Math.min(zone.to, doc.content.size), (node) => {
+    found ||= isFarRun(node);
+    return false;
+  });
+  return found;
+}
+
 class ZoneTracker {
   private starts: number[] = [];
   private startsOf: Node | null = null;
@@ -450,12 +461,17 @@ class ZoneTracker {
     const near = this.range(starts, top - NEAR * height, bottom + NEAR * height);
     const state = liveBlocksKey.getState(view.state);
     if (near === null || state === undefined) return;
-    if (state.zone.from <= near.from && state.zone.to >= near.to) return;
+    const covered = state.zone.from <= near.from && state.zone.to >= near.to;
+    if (covered && !holdsFarRun(view.state.doc, near)) return;
     const far = this.range(starts, top - FAR * height, bottom + FAR * height) ?? near;
     const anchor = this.anchor(starts, top, bottom);
     const before = anchor === undefined ? null : this.rect(anchor);
-    view.dispatch(view.state.tr.setMeta(liveBlocksKey, far).setMeta("addToHistory", false));
-    const after = anchor === undefined ? null : this.rect(anchor);
+    // Far runs within reach turn into their blocks in the same step.
+    const tr = view.state.tr;
+    blockStoreOf(view.state)?.load(tr, far.from, far.to);
+    const zone = { from: tr.mapping.map(far.from, -1), to: tr.mapping.map(far.to, 1) };
+    view.dispatch(tr.setMeta(liveBlocksKey, zone).setMeta("addToHistory", false));
+    const after = anchor === undefined ? null : this.rect(tr.mapping.map(anchor));
     if (before && after && Math.abs(after.top - before.top) >= 1)
       scroller.scrollTop += after.top - before.top;
   }
@@ -503,7 +519,8 @@ export const liveBlockViews: MilkdownPlugin = (ctx) => {
   return async () => {
     await ctx.wait(EditorStateReady);
     const wrappers = new Set<NodeViewConstructor>();
-    const added = topLevelTypes(ctx.get(schemaCtx)).map((type): [string, NodeViewConstructor] => {
+    const types = topLevelTypes(ctx.get(schemaCtx)).filter((type) => type.name !== FAR_RUN);
+    const added = types.map((type): [string, NodeViewConstructor] => {
       // Looked up when a block is drawn: the last view given for the type before ours.
       const original = () =>
         ctx
@@ -513,6 +530,9 @@ export const liveBlockViews: MilkdownPlugin = (ctx) => {
       wrappers.add(wrapper);
       return [type.name, wrapper];
     });
+    const farRun: NodeViewConstructor = (node) => farRunView(node);
+    wrappers.add(farRun);
+    added.push([FAR_RUN, farRun]);
     ctx.update(nodeViewCtx, (views) => [...views, ...added]);
     ctx.done(ready);
     return () => {

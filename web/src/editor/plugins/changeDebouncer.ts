@@ -1,4 +1,5 @@
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { onlyLoaded } from "../source/blockStore";
 
 export const changeDebouncerKey = new PluginKey("quorvane-change-debouncer");
 
@@ -38,7 +39,8 @@ export function changeDebouncer({
       return {
         update(view, previous) {
           const { state } = view;
-          const docChanged = state.doc !== previous.doc;
+          // Far runs turned into their blocks change no text.
+          const docChanged = state.doc !== previous.doc && !onlyLoaded(state.doc, previous.doc);
           if (docChanged) {
             pendingChange = true;
             onEdit();

@@ -16,8 +16,11 @@ export interface SourceBlock {
   readonly node: Node;
   /** The block's own text in the file, without the line feed that ends it. */
   readonly text: string;
-  /** Its place among the recorded blocks of `source`. */
-  readonly index: number;
+  /**
+   * Its place among the recorded blocks of `source`; -1 once a far run's blocks took its
+   * place there.
+   */
+  index: number;
   readonly source: SourceText;
 }
 
@@ -33,6 +36,13 @@ export interface SourceText {
   readonly gaps: readonly string[];
   /** Each gap without the text of blocks that have no source and are written anyway. */
   readonly hidden: readonly string[];
+}
+
+interface Mutable {
+  readonly text: string;
+  blocks: SourceBlock[];
+  gaps: string[];
+  hidden: string[];
 }
 
 /**
@@ -82,6 +92,45 @@ export class BlockMemory {
   /** Rebuilt blocks found to write the same Markdown as their origin. */
   private readonly confirmed = new WeakSet<Node>();
 
+  /**
+   * Puts the blocks read from the text of consecutive far runs (`read`, a text of its
+   * own) in the runs' place among the blocks of the text they were cut from. The
+   * recorded blocks keep their objects, so that the nodes of earlier documents (the undo
+   * history) still find their gaps.
+   */
+  expand(runs: readonly Node[], read: SourceText): void {
+    const origin = runs[0] ? this.originOf(runs[0]) : undefined;
+    if (origin === undefined) return;
+    const source = origin.source as unknown as Mutable;
+    const at = origin.index;
+    const count = runs.length;
+    if (runs.some((run, k) => source.blocks[at + k]?.node !== run)) return;
+    const gaps = read.gaps.slice();
+    const hidden = read.hidden.slice();
+    gaps[0] = source.gaps[at]! + gaps[0]!;
+    hidden[0] = source.hidden[at]! + hidden[0]!;
+    gaps[gaps.length - 1] += source.gaps[at + count]!;
+    hidden[hidden.length - 1] += source.hidden[at + count]!;
+    const blocks = read.blocks.map((block): SourceBlock => ({ node: block.node, text: block.text, index: 0, source }));
+    const gone = source.blocks.splice(at, count, ...blocks);
+    source.gaps.splice(at, count + 1, ...gaps);
+    source.hidden.splice(at, count + 1, ...hidden);
+    for (let i = at; i < source.blocks.length; i++) source.blocks[i]!.index = i;
+    for (const block of gone) block.index = -1;
+    for (const block of blocks) this.origins.set(block.node, block);
+  }
+
+  /** Remembers the blocks of a text that stands in no document of its own. */
+  adopt(source: SourceText): void {
+    for (const block of source.blocks) this.origins.set(block.node, block);
+  }
+
+  /** `after` writes the same text as `before` (far runs turned into their blocks). */
+  carry(before: Node, after: Node): void {
+    const whole = this.documents.get(before);
+    if (whole) this.documents.set(after, whole);
+  }
+
   /** Remembers a parsed document and the source of each of its recorded blocks. */
   remember(doc: Node, source: SourceText): void {
     this.documents.set(doc, source);
@@ -90,7 +139,8 @@ export class BlockMemory {
 
   /** The block `node` was read from or grew out of, if any. */
   originOf(node: Node): SourceBlock | undefined {
-    return this.origins.get(node);
+    const origin = this.origins.get(node);
+    return origin !== undefined && origin.index >= 0 ? origin : undefined;
   }
 
   /** True when `node` is still the block it was read as. */

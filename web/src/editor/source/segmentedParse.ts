@@ -40,9 +40,11 @@ export function segmentsOf(text: string, length = SEGMENT_LENGTH): [number, numb
 
 type Parse = (text: string) => Root;
 
-interface Labels {
+export interface Labels {
   links: Set<string>;
   notes: Set<string>;
+  /** The text of link definitions made outside the text, to resolve its references. */
+  definitions?: string;
 }
 
 function visit(node: Nodes, each: (node: Nodes) => void): void {
@@ -147,13 +149,20 @@ function readWith(parse: Parse, piece: string, definitions: Around, last: boolea
 
 /**
  * Reads `text` as `parse` does in one piece, cut into pieces of about `length`
- * characters where that gives the same tree.
+ * characters where that gives the same tree. `known`: labels defined outside the text,
+ * when it is part of a longer one.
  */
-export function parseInSegments(parse: Parse, text: string, length = SEGMENT_LENGTH): Root {
+export function parseInSegments(
+  parse: Parse,
+  text: string,
+  length = SEGMENT_LENGTH,
+  known?: Labels,
+): Root {
   const segments = segmentsOf(text, length);
-  if (segments.length === 1) return parse(text);
+  const outside = known !== undefined && known.links.size + known.notes.size > 0;
+  if (segments.length === 1 && !outside) return parse(text);
   const groups = readPieces(parse, text, segments);
-  const labels: Labels = { links: new Set(), notes: new Set() };
+  const labels: Labels = { links: new Set(known?.links), notes: new Set(known?.notes) };
   for (const group of groups) collectLabels(group.tree, labels);
   const definitions = definitionsOf(labels);
   const children: RootContent[] = [];

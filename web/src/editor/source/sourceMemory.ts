@@ -11,35 +11,56 @@ import {
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { Plugin, PluginKey, type EditorState } from "@milkdown/kit/prose/state";
 import { BlockMemory } from "./blockMemory";
+import { BlockStore, type RunLengths } from "./blockStore";
 import { blockWriter } from "./blockWriter";
 import { sourceParser } from "./sourceParser";
 
-const sourceMemoryKey = new PluginKey<BlockMemory>("quorvane-source-memory");
+const sourceMemoryKey = new PluginKey<BlockStore>("quorvane-source-memory");
 
 /** The block memory of an editor's state. */
 export function blockMemoryOf(state: EditorState): BlockMemory | undefined {
+  return sourceMemoryKey.getState(state)?.memory;
+}
+
+/** The block store of an editor's state. */
+export function blockStoreOf(state: EditorState): BlockStore | undefined {
   return sourceMemoryKey.getState(state);
 }
 
 export interface SourceMemory {
   memory: BlockMemory;
+  /** Set once the parser is ready. */
+  store: () => BlockStore | undefined;
   /** Markdown plug-in for the editor. */
   plugin: MilkdownPlugin;
   /** ProseMirror plug-in that tracks origins through transactions. */
   tracker: () => Plugin;
 }
 
-export function sourceMemory(): SourceMemory {
+/**
+ * `progressiveFrom`: the first text read (the file opened) from this length on opens
+ * with only its first screen read, the rest in far runs.
+ */
+export function sourceMemory(progressiveFrom = Infinity, lengths?: RunLengths): SourceMemory {
   const memory = new BlockMemory();
+  let store: BlockStore | undefined;
+  let first = true;
   const ready = createTimer("QuorvaneSourceParser");
   const plugin: MilkdownPlugin = (ctx) => {
     ctx.record(ready);
     ctx.update(editorStateTimerCtx, (timers) => timers.concat(ready));
     return async () => {
       await ctx.wait(ParserReady);
+      const made = new BlockStore(ctx.get(schemaCtx), ctx.get(remarkCtx), memory, lengths);
+      store = made;
+      const progressive = (text: string) => {
+        const opening = first;
+        first = false;
+        return opening && text.length >= progressiveFrom ? made.open(text) : null;
+      };
       ctx.set(
         parserCtx,
-        sourceParser(ctx.get(schemaCtx), ctx.get(remarkCtx), memory),
+        sourceParser(ctx.get(schemaCtx), ctx.get(remarkCtx), memory, progressive),
       );
       ctx.done(ready);
       return () => {
@@ -51,14 +72,14 @@ export function sourceMemory(): SourceMemory {
     new Plugin({
       key: sourceMemoryKey,
       state: {
-        init: () => memory,
+        init: () => store!,
         apply: (tr) => {
           memory.track(tr);
-          return memory;
+          return store!;
         },
       },
     });
-  return { memory, plugin, tracker };
+  return { memory, store: () => store, plugin, tracker };
 }
 
 export { blockWriter };

@@ -14,7 +14,7 @@ import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import { recordMarksAroundLinks } from "../markdown/nestedMarks";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { FRONT_MATTER } from "./frontMatterText";
-import { parseInSegments } from "./segmentedParse";
+import { parseInSegments, type Labels } from "./segmentedParse";
 
 interface Span {
   start: number;
@@ -55,59 +55,94 @@ function frontMatter(text: string): MarkdownNode | null {
   } as MarkdownNode;
 }
 
+/** The top-level nodes read from a text, and what each was read from. */
+export interface ReadBlocks {
+  nodes: Node[];
+  source: SourceText;
+  /** False when the blocks could not be matched up with their text. */
+  matched: boolean;
+}
+
+/**
+ * Reads `text` as the library's parser does, one top-level node after another, with
+ * each node's source; `known` are labels defined outside it, when it is part of a file.
+ */
+export function readBlocks(
+  schema: Schema,
+  remark: RemarkParser,
+  text: string,
+  known?: Labels,
+  atStart = true,
+): ReadBlocks {
+  const front = atStart ? frontMatter(text) : null;
+  const base = front?.position?.end.offset ?? 0;
+  const body = text.slice(base);
+  const parsed = parseInSegments((piece) => remark.parse(piece), body, undefined, known);
+  const definitions = parsed.children.flatMap((child): [number, number][] => {
+    const { start, end } = child.position ?? {};
+    return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined
+      ? [[start.offset, end.offset]]
+      : [];
+  });
+  const blockStart = blockStarts(body, definitions);
+  // Definitions elsewhere in the file resolve this text's references; they give no block.
+  if (known?.definitions)
+    parsed.children.unshift(
+      ...remark.parse(known.definitions).children.flatMap((child) => {
+        if (child.type !== "definition") return [];
+        delete child.position;
+        return [child];
+      }),
+    );
+  keepNestedDefinitions(parsed);
+  markLinksFoundInText(parsed);
+  recordListBullets(parsed, body);
+  const tree = remark.runSync(parsed, body) as MarkdownNode;
+  recordMarksAroundLinks(tree as unknown as Root);
+  const state = new ParserState(schema);
+  // What the document node's own runner does, one child at a time.
+  state.openNode(schema.topNodeType);
+  const content = state.top()!.content;
+  const spans: Span[] = [];
+  const children = tree.children ?? [];
+  for (const child of front ? [front, ...children] : children) {
+    const count = content.length;
+    state.next(child);
+    const offset = child === front ? 0 : base;
+    const start = child.position?.start.offset;
+    const end = child.position?.end.offset;
+    const made = content.length - count;
+    if (start !== undefined && end !== undefined)
+      spans.push({
+        start: (child === front ? start : blockStart(start, end)) + offset,
+        end: end + offset,
+        count: made,
+        node: made === 1 ? content[count]! : null,
+      });
+    else if (made > 0) spans.push({ start: -1, end: -1, count: made, node: null });
+  }
+  return { nodes: content.slice(), source: sourceText(text, spans), matched: true };
+}
+
 /** Parses like the library's parser and remembers each block's source in `memory`. */
 export function sourceParser(
   schema: Schema,
   remark: RemarkParser,
   memory: BlockMemory,
+  /** Reads a large text's first screen only, once; null when it does not apply. */
+  progressive?: (text: string) => Node | null,
 ): (text: string) => Node {
   return (text) => {
-    const front = frontMatter(text);
-    const base = front?.position?.end.offset ?? 0;
-    const body = text.slice(base);
-    const parsed = parseInSegments((piece) => remark.parse(piece), body);
-    const definitions = parsed.children.flatMap((child): [number, number][] => {
-      const { start, end } = child.position ?? {};
-      return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined
-        ? [[start.offset, end.offset]]
-        : [];
-    });
-    const blockStart = blockStarts(body, definitions);
-    keepNestedDefinitions(parsed);
-    markLinksFoundInText(parsed);
-    recordListBullets(parsed, body);
-    const tree = remark.runSync(parsed, body) as MarkdownNode;
-    recordMarksAroundLinks(tree as unknown as Root);
-    const state = new ParserState(schema);
-    // What the document node's own runner does, one child at a time.
-    state.openNode(schema.topNodeType);
-    const content = state.top()!.content;
-    const spans: Span[] = [];
-    const children = tree.children ?? [];
-    for (const child of front ? [front, ...children] : children) {
-      const count = content.length;
-      state.next(child);
-      const offset = child === front ? 0 : base;
-      const start = child.position?.start.offset;
-      const end = child.position?.end.offset;
-      const made = content.length - count;
-      if (start !== undefined && end !== undefined)
-        spans.push({
-          start: (child === front ? start : blockStart(start, end)) + offset,
-          end: end + offset,
-          count: made,
-          node: made === 1 ? content[count]! : null,
-        });
-      else if (made > 0) spans.push({ start: -1, end: -1, count: made, node: null });
-    }
-    const recorded = content.slice();
-    const doc = state.toDoc();
+    const opened = progressive?.(text);
+    if (opened) return opened;
+    const read = readBlocks(schema, remark, text);
+    const doc = schema.topNodeType.createAndFill(null, read.nodes)!;
     // When the document node had to fill in content, the blocks cannot be matched up;
     // the document as a whole still writes the text it was read from.
     const matched =
-      doc.childCount === recorded.length &&
-      recorded.every((node, index) => doc.child(index) === node);
-    memory.remember(doc, sourceText(text, matched ? spans : []));
+      doc.childCount === read.nodes.length &&
+      read.nodes.every((node, index) => doc.child(index) === node);
+    memory.remember(doc, matched ? read.source : sourceText(text, []));
     return doc;
   };
 }

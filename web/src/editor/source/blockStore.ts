@@ -1,0 +1,186 @@
+// One tab's blocks as read from its file: the block memory (what each block was read
+// from) and, in a large file, the far runs' source and their parsed blocks once read.
+// Loading a far run is no edit: never an undo step, the same text, the same view.
+
+import type { Node, Schema } from "@milkdown/kit/prose/model";
+import type { Transaction } from "@milkdown/kit/prose/state";
+import type { RemarkParser } from "@milkdown/kit/transformer";
+import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
+import { FAR_RUN, isFarRun, runsOf, scanBlocks, trimmedEnd, type Labels } from "./farRuns";
+import { unclosedFence, unclosedHtml } from "./openBlocks";
+import { readBlocks, type ReadBlocks } from "./sourceParser";
+
+const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
+
+// The documents that only loading far runs made, with the document before.
+const loadedFrom = new WeakMap<Node, Node>();
+
+/** True when `doc` differs from `previous` only by far runs turned into their blocks. */
+export function onlyLoaded(doc: Node, previous: Node): boolean {
+  return loadedFrom.get(doc) === previous;
+}
+
+function endsOpen(read: ReadBlocks): boolean {
+  const last = read.source.blocks.at(-1);
+  if (last === undefined || read.nodes.at(-1) !== last.node) return false;
+  return last.node.type.name === "code_block" ? unclosedFence(last.text) : last.node.type.name === "html" && unclosedHtml(last.text);
+}
+
+/** How much text the first screen and each far run hold, when not the defaults. */
+export interface RunLengths {
+  head?: number;
+  run?: number;
+}
+
+export class BlockStore {
+  private labels: Labels = { links: new Set(), notes: new Set() };
+  private readonly reads = new WeakMap<Node, ReadBlocks>();
+  /** The far runs of the open document, once it had some. */
+  private runs = false;
+
+  constructor(
+    private readonly schema: Schema,
+    private readonly remark: RemarkParser,
+    readonly memory: BlockMemory,
+    private readonly lengths: RunLengths = {},
+  ) {}
+
+  /** True once the document opened with far runs. */
+  get progressive(): boolean {
+    return this.runs;
+  }
+
+  /** The document of a large text: its first screen read, the rest in far runs. */
+  open(text: string): Node | null {
+    const scan = scanBlocks(text);
+    const pieces = runsOf(text, scan.cuts, this.lengths.head, this.lengths.run);
+    if (pieces.length < 2) return null;
+    this.labels = scan.labels;
+    let next = 1;
+    let end = pieces[0]![1];
+    let head = readBlocks(this.schema, this.remark, text.slice(0, end), this.labels, true);
+    while (next < pieces.length && endsOpen(head)) {
+      end = pieces[next++]![1];
+      head = readBlocks(this.schema, this.remark, text.slice(0, end), this.labels, true);
+    }
+    if (next >= pieces.length) return null;
+    const blocks: SourceBlock[] = [];
+    const gaps = head.source.gaps.slice();
+    const hidden = head.source.hidden.slice();
+    const source: SourceText = { text, blocks, gaps, hidden };
+    for (const block of head.source.blocks) blocks.push({ ...block, index: blocks.length, source });
+    const nodes = head.nodes.slice();
+    const type = this.schema.nodes[FAR_RUN]!;
+    for (const [start, stop] of pieces.slice(next)) {
+      const own = trimmedEnd(text, start, stop);
+      const node = type.create({ source: text.slice(start, own) });
+      nodes.push(node);
+      blocks.push({ node, text: text.slice(start, own), index: blocks.length, source });
+      gaps.push(text.slice(own, stop));
+      hidden.push(text.slice(own, stop));
+    }
+    const doc = this.schema.topNodeType.createAndFill(null, nodes);
+    if (doc === null || doc.childCount !== nodes.length) return null;
+    this.memory.remember(doc, source);
+    this.runs = true;
+    return doc;
+  }
+
+  /** The blocks of a far run, read once. */
+  read(run: Node): ReadBlocks {
+    let read = this.reads.get(run);
+    if (read === undefined) {
+      read = readBlocks(this.schema, this.remark, run.attrs["source"] as string, this.labels, false);
+      this.reads.set(run, read);
+    }
+    return read;
+  }
+
+  /** The top-level blocks of `doc`, far runs read in their place (for printing). */
+  blocksOf(doc: Node): Node[] {
+    const blocks: Node[] = [];
+    doc.forEach((block) => {
+      if (isFarRun(block)) blocks.push(...this.read(block).nodes);
+      else blocks.push(block);
+    });
+    return blocks;
+  }
+
+  /**
+   * Turns the far runs that stand at least partly in [from, to] of `tr`'s document into
+   * their blocks. Returns whether any was loaded; the transaction is then no undo step.
+   */
+  load(tr: Transaction, from: number, to: number): boolean {
+    const found: { run: Node; at: number }[] = [];
+    const { doc } = tr;
+    doc.nodesBetween(Math.max(0, from), Math.min(doc.content.size, to), (node, at) => {
+      if (isFarRun(node)) found.push({ run: node, at });
+      return false;
+    });
+    if (found.length === 0) return false;
+    const before = tr.doc;
+    const pure = tr.steps.length === 0;
+    for (let i = found.length - 1; i >= 0; i--) this.loadAt(tr, found[i]!.at);
+    tr.setMeta("addToHistory", false);
+    if (pure) {
+      this.memory.carry(before, tr.doc);
+      loadedFrom.set(tr.doc, before);
+    }
+    return true;
+  }
+
+  /** Every far run of the document, loaded. */
+  loadAll(tr: Transaction): boolean {
+    return this.load(tr, 0, tr.doc.content.size);
+  }
+
+  // One far run at `at`, with those after it that its last block runs into.
+  private loadAt(tr: Transaction, at: number): void {
+    const first = tr.doc.nodeAt(at);
+    if (first === null || !isFarRun(first)) return;
+    if (this.memory.originOf(first) === undefined) {
+      // Back from the undo history after its blocks took its place once: read again,
+      // its blocks then write the run's own text.
+      const read = readBlocks(this.schema, this.remark, first.attrs["source"] as string, this.labels, false);
+      this.memory.adopt(read.source);
+      tr.replaceWith(at, at + first.nodeSize, read.nodes);
+      return;
+    }
+    const runs = [first];
+    let read = this.read(first);
+    let end = at + first.nodeSize;
+    while (endsOpen(read)) {
+      const next = tr.doc.nodeAt(end);
+      if (next === null || !isFarRun(next)) break;
+      const text = joinRuns([...runs, next], this.memory);
+      if (text === null) break;
+      runs.push(next);
+      read = readBlocks(this.schema, this.remark, text, this.labels, false);
+      end += next.nodeSize;
+    }
+    this.memory.expand(runs, read.source);
+    tr.replaceWith(at, end + this.typingAreaAfter(tr.doc, end, read.nodes), read.nodes);
+  }
+
+  // The empty paragraph the package keeps after a last block that is no text block: once
+  // the last run's blocks end in text, the whole document would have none there.
+  private typingAreaAfter(doc: Node, end: number, nodes: readonly Node[]): number {
+    const next = doc.nodeAt(end);
+    const last = nodes.at(-1);
+    if (next === null || end + next.nodeSize !== doc.content.size || last === undefined) return 0;
+    const empty = next.type.name === "paragraph" && next.content.size === 0 && this.memory.originOf(next) === undefined;
+    return empty && TEXT_BLOCKS.has(last.type.name) ? next.nodeSize : 0;
+  }
+}
+
+// The text of consecutive far runs with the gaps between them, as in the file.
+function joinRuns(runs: Node[], memory: BlockMemory): string | null {
+  let text = "";
+  for (const [k, run] of runs.entries()) {
+    const origin = memory.originOf(run);
+    if (origin === undefined) return null;
+    if (k > 0) text += origin.source.gaps[origin.index]!;
+    text += run.attrs["source"] as string;
+  }
+  return text;
+}

@@ -1,0 +1,170 @@
+// A large file opens with only its first screen parsed: the rest stands in the editor's
+// document as runs of top-level blocks, each one atom holding the run's source text
+// (a "far run"). A run turns into its real blocks when it comes near the view or when
+// a command needs them; until then its source is what it writes, byte for byte.
+//
+// The runs are cut where no top-level block can go on (after a blank line, before a
+// line at the margin that is no list item), outside fenced code and the HTML blocks
+// that blank lines do not end; a run whose parse still leaves its last block open takes
+// in the next one. References need the definitions of the whole file: every piece is
+// read after the labels found by a scan of the whole text.
+
+import type { Node } from "@milkdown/kit/prose/model";
+import { $node } from "@milkdown/kit/utils";
+
+/** Text parsed at once when a large file opens: the first screen and some. */
+export const HEAD_LENGTH = 12 * 1024;
+/** A far run holds about this much text: parsing one costs about a frame. */
+export const RUN_LENGTH = 4 * 1024;
+
+export const FAR_RUN = "far_run";
+
+export function isFarRun(node: Node | null | undefined): boolean {
+  return node?.type.name === FAR_RUN;
+}
+
+/** The labels defined anywhere in a text: links and footnotes, and the link definitions. */
+export interface Labels {
+  links: Set<string>;
+  notes: Set<string>;
+  /** The text of every link definition, in order, each followed by a blank line. */
+  definitions?: string;
+}
+
+const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const HTML_OPEN: [RegExp, RegExp][] = [
+  [/^ {0,3}<(script|pre|style|textarea)(?=[\s>]|$)/i, /<\/(script|pre|style|textarea)>/i],
+  [/^ {0,3}<!--/, /-->/],
+  [/^ {0,3}<\?/, /\?>/],
+  [/^ {0,3}<![A-Za-z]/, />/],
+  [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
+];
+const DEFINITION = /^ {0,3}\[(\^?)((?:[^\]\\\n]|\\.){1,999})\]:/;
+const LIST_START = /^(?:[*+-]|\d{1,9}[.)])(?:[ \t]|$)/;
+
+export interface Scan {
+  /** Offsets at which a top-level block starts and none before it goes on, in order. */
+  cuts: number[];
+  labels: Labels;
+}
+
+/** One pass over the lines: the places a run may start, and the defined labels. */
+export function scanBlocks(text: string): Scan {
+  const cuts: number[] = [];
+  const labels: Labels = { links: new Set(), notes: new Set() };
+  let definitions = "";
+  let fence: { char: string; length: number } | null = null;
+  let html: RegExp | null = null;
+  let blank = false;
+  for (let at = 0; at < text.length; ) {
+    let end = text.indexOf("\n", at);
+    if (end < 0) end = text.length;
+    const line = text.slice(at, end);
+    if (fence) {
+      const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
+      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length) fence = null;
+    } else if (html) {
+      if (html.test(line)) html = null;
+    } else {
+      const isBlank = line.trim() === "";
+      if (blank && !isBlank && !/^[ \t]/.test(line) && !LIST_START.test(line) && at > 0)
+        cuts.push(at);
+      blank = isBlank;
+      const open = FENCE_OPEN.exec(line);
+      if (open && !(open[1]![0] === "`" && open[2]!.includes("`")))
+        fence = { char: open[1]![0]!, length: open[1]!.length };
+      else {
+        for (const [start, close] of HTML_OPEN)
+          if (start.test(line)) {
+            const rest = line.replace(start, "");
+            if (!close.test(rest)) html = close;
+            break;
+          }
+        const definition = DEFINITION.exec(line);
+        if (definition) {
+          (definition[1] ? labels.notes : labels.links).add(definition[2]!);
+          if (!definition[1]) {
+            // A title may stand on the next line.
+            const next = text.slice(end + 1, text.indexOf("\n", end + 1) >>> 0);
+            definitions += line + (/^[ \t]+["'(]/.test(next) ? `\n${next}` : "") + "\n\n";
+          }
+        }
+      }
+      if (fence || html) blank = false;
+    }
+    at = end + 1;
+  }
+  labels.definitions = definitions;
+  return { cuts, labels };
+}
+
+/** [start, end) of the head and of each run: the head ends at the first cut past `head`. */
+export function runsOf(
+  text: string,
+  cuts: readonly number[],
+  head = HEAD_LENGTH,
+  length = RUN_LENGTH,
+): [number, number][] {
+  const pieces: [number, number][] = [];
+  let start = 0;
+  let limit = head;
+  for (const cut of cuts) {
+    if (cut - start < limit) continue;
+    pieces.push([start, cut]);
+    start = cut;
+    limit = length;
+  }
+  pieces.push([start, text.length]);
+  return pieces;
+}
+
+/** The end of a run's own text: without the blank lines that follow it. */
+export function trimmedEnd(text: string, start: number, end: number): number {
+  let at = end;
+  while (at > start && /\s/.test(text[at - 1]!)) at--;
+  return at;
+}
+
+// Lines of the editor's text a run takes, drawn: about half an em a character at 80
+// characters a line, a blank line a paragraph's gap.
+function estimatedHeight(source: string): number {
+  let ems = 0;
+  for (const line of source.split("\n")) ems += line.trim() === "" ? 0.5 : 1.5 * Math.max(1, Math.ceil(line.length / 80));
+  return ems;
+}
+
+export const farRunNode = $node(FAR_RUN, () => ({
+  group: "block",
+  atom: true,
+  selectable: false,
+  attrs: { source: { default: "", validate: "string" } },
+  parseDOM: [
+    {
+      tag: "div[data-far-run]",
+      preserveWhitespace: "full" as const,
+      getAttrs: (dom) => ({ source: (dom as HTMLElement).textContent ?? "" }),
+    },
+  ],
+  // Outside the editor (the clipboard's HTML) the run is its source text.
+  toDOM: (node) => ["div", { "data-far-run": "", style: "white-space: pre-wrap" }, node.attrs["source"] as string],
+  parseMarkdown: { match: () => false, runner: () => undefined },
+  toMarkdown: {
+    match: (node) => node.type.name === FAR_RUN,
+    runner: (state, node) => {
+      state.addNode("html", undefined, node.attrs["source"] as string);
+    },
+  },
+}));
+
+/** The far run's box in the editor: as tall as its blocks about are, and empty. */
+export function farRunView(node: Node): { dom: HTMLElement; ignoreMutation: () => boolean; update: (next: Node) => boolean } {
+  const dom = document.createElement("div");
+  dom.className = "far-run";
+  dom.contentEditable = "false";
+  dom.style.height = `${estimatedHeight(node.attrs["source"] as string).toFixed(1)}em`;
+  return {
+    dom,
+    ignoreMutation: () => true,
+    update: (next) => next === node,
+  };
+}
