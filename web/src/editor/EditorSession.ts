@@ -38,6 +38,7 @@ import {
   type FormattingState,
 } from "./formattingState";
 import { embedTemporaryImages } from "./images/embedTemporaryImages";
+import { withRunsRead } from "./source/farRuns";
 import { documentText, leadingText } from "./text/blockText";
 
 export type FormatAction =
@@ -200,7 +201,7 @@ export class EditorSession {
   }
 
   text(): string {
-    return documentText(this.view.state.doc);
+    return documentText(withRunsRead(this.view.state.doc));
   }
 
   /** Enough of the text for its first `words` words. */
@@ -218,7 +219,8 @@ export class EditorSession {
   }
 
   print(options: PrintOptions, title: string): Promise<void> {
-    return this.hooks.printDocument(this.view.state.doc, options, title);
+    // Its own whole document, far runs read, off screen.
+    return this.hooks.printDocument(withRunsRead(this.view.state.doc), options, title);
   }
 
   async destroy(): Promise<void> {

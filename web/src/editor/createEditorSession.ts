@@ -269,7 +269,14 @@ export async function createEditorSession(
       blockWriter(ctx.get(schemaCtx), ctx.get(remarkCtx)),
     );
     const markdown = (doc: ProseNode) => source.memory.serialize(doc, write);
-    return new EditorSession(crepe, baseline, markdown, options);
+    const session = new EditorSession(crepe, baseline, markdown, options);
+    // The far runs are read while the page is idle; the counts, lines and outline are
+    // then told again.
+    const store = source.store();
+    const { view } = session;
+    if (store?.progressive)
+      store.readInBackground(view.state.doc, () => options.onSettled(true), () => view.isDestroyed);
+    return session;
   } catch (error) {
     await crepe.destroy();
     throw error;

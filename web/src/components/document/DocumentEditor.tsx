@@ -359,9 +359,9 @@ export function DocumentEditor(props: DocumentEditorProps) {
             dock={appearance.outlineDock}
             changeDock={(outlineDock) => onAppearanceChange({ outlineDock })}
             close={() => onAppearanceChange({ outlineVisible: false })}
-            go={(position) => {
+            go={(position, index) => {
               const editor = view();
-              if (editor !== null) goToHeading(editor, position);
+              if (editor !== null) goToHeading(editor, position, index);
             }}
             family={appearance.fontFamily}
             width={appearance.outlineWidth}

@@ -32,8 +32,8 @@ export interface OutlinePanelProps {
   dock: OutlineDock;
   changeDock: (dock: OutlineDock) => void;
   close: () => void;
-  /** Given a heading's document position. */
-  go: (position: number) => void;
+  /** Given a heading's document position and its place in the list. */
+  go: (position: number, index: number) => void;
   family: string;
   width?: number;
   changeWidth: (width: number) => void;
@@ -167,7 +167,7 @@ export function OutlinePanel({
   latest.current = { headings, go };
   const goToEntry = useCallback((index: number) => {
     const heading = latest.current.headings[index];
-    if (heading !== undefined) latest.current.go(heading.position);
+    if (heading !== undefined) latest.current.go(heading.position, index);
   }, []);
 
   useEffect(() => setShown(width), [width]);

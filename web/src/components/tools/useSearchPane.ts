@@ -5,7 +5,12 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import type { SearchPanelProps } from "./SearchPanel";
 import { closeOpenMenus } from "../../menus/closeOpenMenus";
 import { selectionText } from "../../editor/textBlocks";
-import { findStep, replaceAllMatches, replaceMatch } from "../../editor/search/searchCommands";
+import {
+  findStep,
+  loadSearchTargets,
+  replaceAllMatches,
+  replaceMatch,
+} from "../../editor/search/searchCommands";
 import { withoutCodeBlockFocus } from "../../editor/nodeViews/codeBlockSearch";
 import { refreshSearch, searchHighlight } from "../../editor/search/searchHighlight";
 import { revealSelection } from "../../editor/revealSelection";
@@ -100,6 +105,7 @@ export function useSearchPane({
         options: SearchOptions,
         dispatch: EditorView["dispatch"],
       ) => string,
+      kind: "all" | "forwards" | "backwards" = "forwards",
     ) => {
       const editor = latest.current.view();
       if (editor === null) return;
@@ -107,6 +113,12 @@ export function useSearchPane({
       const active = editor.dom.ownerDocument.activeElement;
       const inCodeBlock = active !== editor.dom && editor.dom.contains(active);
       if (inCodeBlock) editor.focus();
+      // Far runs the operation goes into are loaded first, in a step that is no edit.
+      loadSearchTargets(
+        editor,
+        current.current.options,
+        kind,
+      );
       setFeedback(
         withoutCodeBlockFocus(() =>
           operation(editor.state, current.current.options, editor.dispatch),
@@ -128,8 +140,9 @@ export function useSearchPane({
   const find = useCallback(
     (forwards: boolean, show: boolean) => {
       if (show) setOpen(true);
-      run((state, options, dispatch) =>
-        findStep(state, options, forwards, dispatch),
+      run(
+        (state, options, dispatch) => findStep(state, options, forwards, dispatch),
+        forwards ? "forwards" : "backwards",
       );
     },
     [run],
@@ -138,7 +151,7 @@ export function useSearchPane({
   const findNext = useCallback((show = false) => find(true, show), [find]);
   const findPrevious = useCallback((show = false) => find(false, show), [find]);
   const replace = useCallback(() => run(replaceMatch), [run]);
-  const replaceAll = useCallback(() => run(replaceAllMatches), [run]);
+  const replaceAll = useCallback(() => run(replaceAllMatches, "all"), [run]);
   const clearFeedback = useCallback((doc: Node) => {
     if (doc !== feedbackDoc.current) setFeedback("");
   }, []);

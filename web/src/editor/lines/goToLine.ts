@@ -1,4 +1,6 @@
 import { TextSelection, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
+import { isFarRun } from "../source/farRuns";
+import { blockStoreOf } from "../source/sourceMemory";
 import { linesOf } from "./lineModel";
 
 /** The Go to line dialog's value: the number of lines and the line shown first. */
@@ -31,10 +33,14 @@ export function goToLine(
   line: number,
   dispatch?: (tr: Transaction) => void,
 ): boolean {
-  const start = linesOf(state.doc).lineStart(line - 1);
+  let start = linesOf(state.doc).lineStart(line - 1);
   if (start === undefined) return false;
-  dispatch?.(
-    state.tr.setSelection(TextSelection.create(state.doc, start)).scrollIntoView(),
-  );
+  const tr = state.tr;
+  // A line in a far run: the run's blocks are loaded (no undo step), then looked up.
+  if (isFarRun(state.doc.nodeAt(start)) && blockStoreOf(state)?.load(tr, start, start + 1)) {
+    start = linesOf(tr.doc).lineStart(line - 1);
+    if (start === undefined) return false;
+  }
+  dispatch?.(tr.setSelection(TextSelection.create(tr.doc, start)).scrollIntoView());
   return true;
 }

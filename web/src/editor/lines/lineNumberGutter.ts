@@ -4,6 +4,7 @@
 import { EditorView as CodeView } from "@codemirror/view";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node } from "@milkdown/kit/prose/model";
+import { farRunReads } from "../source/farRuns";
 import { linesOf, type Lines } from "./lineModel";
 
 export interface GutterTargets {
@@ -45,6 +46,7 @@ export function installLineNumberGutter(
 ): () => void {
   let measured: Node | null = null;
   let lines: Lines | null = null;
+  let reads = farRunReads();
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
@@ -52,8 +54,9 @@ export function installLineNumberGutter(
     frame = null;
     // A hidden tab has no layout boxes to measure.
     if (!view.dom.isConnected || view.dom.getClientRects().length === 0) return;
-    if (view.state.doc !== measured || lines === null) {
+    if (view.state.doc !== measured || lines === null || reads !== farRunReads()) {
       measured = view.state.doc;
+      reads = farRunReads();
       lines = linesOf(measured);
     }
     const { lineCount } = lines;

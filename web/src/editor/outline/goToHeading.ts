@@ -1,6 +1,9 @@
 import { Selection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { drawsLiveBlocksOnly } from "../nodeViews/liveBlocks";
+import { isFarRun } from "../source/farRuns";
+import { blockStoreOf } from "../source/sourceMemory";
+import { extractHeadings } from "./extractHeadings";
 
 // The scroll is driven here, frame by frame: the desktop web view's own smooth
 // scrollIntoView may not run at all while nothing else draws, and stops wherever the
@@ -42,8 +45,18 @@ function goalFor(container: HTMLElement, element: Element): number {
 
 const ease = (t: number) => 1 - (1 - t) ** 3;
 
-/** Cursor at the start of the heading's text, the heading scrolled to the top. */
-export function goToHeading(view: EditorView, position: number): void {
+/**
+ * Cursor at the start of the heading's text, the heading scrolled to the top. `index`,
+ * the heading's place in the outline, finds it once a far run holding it is loaded.
+ */
+export function goToHeading(view: EditorView, position: number, index?: number): void {
+  if (isFarRun(view.state.doc.nodeAt(position))) {
+    const tr = view.state.tr;
+    blockStoreOf(view.state)?.load(tr, position, position + 1);
+    view.dispatch(tr);
+    const found = index === undefined ? undefined : extractHeadings(view.state.doc)[index];
+    position = found?.position ?? tr.mapping.map(position);
+  }
   const { state } = view;
   if (position < 0 || position >= state.doc.content.size) return;
   jumps.get(view)?.();

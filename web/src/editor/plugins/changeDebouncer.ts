@@ -1,5 +1,5 @@
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
-import { onlyLoaded } from "../source/blockStore";
+import { onlyLoads } from "../source/blockStore";
 
 export const changeDebouncerKey = new PluginKey("quorvane-change-debouncer");
 
@@ -20,6 +20,11 @@ export function changeDebouncer({
 }: ChangeDebouncerOptions): Plugin {
   return new Plugin({
     key: changeDebouncerKey,
+    // Counts the transactions that changed the document other than by loading far runs.
+    state: {
+      init: () => 0,
+      apply: (tr, edits: number) => (tr.docChanged && !onlyLoads(tr) ? edits + 1 : edits),
+    },
     view: () => {
       let pendingChange = false;
       let shortTimer: ReturnType<typeof setTimeout> | undefined;
@@ -40,7 +45,7 @@ export function changeDebouncer({
         update(view, previous) {
           const { state } = view;
           // Far runs turned into their blocks change no text.
-          const docChanged = state.doc !== previous.doc && !onlyLoaded(state.doc, previous.doc);
+          const docChanged = changeDebouncerKey.getState(state) !== changeDebouncerKey.getState(previous);
           if (docChanged) {
             pendingChange = true;
             onEdit();

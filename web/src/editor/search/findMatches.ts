@@ -1,4 +1,5 @@
 import type { Node } from "@milkdown/kit/prose/model";
+import { blocksOfRun, isFarRun } from "../source/farRuns";
 import { blockText } from "../text/blockText";
 import type { SearchOptions } from "./searchOptions";
 
@@ -88,7 +89,11 @@ export function blockMatches(block: Node, options: SearchOptions): readonly Matc
   if (kept?.key === key) return kept.matches;
   const pattern = queryPattern(options);
   const matches: Match[] = [];
-  if (block.isTextblock) matchesOfTextBlock(block, 0, pattern, options, matches);
+  if (isFarRun(block)) {
+    // Each match in a far run is the run itself until its blocks are loaded.
+    for (const inner of blocksOfRun(block))
+      for (let i = blockMatches(inner, options).length; i > 0; i--) matches.push({ from: 0, to: 1 });
+  } else if (block.isTextblock) matchesOfTextBlock(block, 0, pattern, options, matches);
   else
     block.descendants((node, position) => {
       if (!node.isTextblock) return true;
@@ -97,6 +102,11 @@ export function blockMatches(block: Node, options: SearchOptions): readonly Matc
     });
   matchesByBlock.set(block, { key, matches });
   return matches;
+}
+
+/** True when `match` stands for a match inside a far run of `doc`. */
+export function inFarRun(doc: Node, match: Match): boolean {
+  return match.to === match.from + 1 && isFarRun(doc.nodeAt(match.from));
 }
 
 /** Every match of the query, block by block; a match never spans two blocks. */

@@ -8,7 +8,9 @@ import {
   type EditorState,
   type Transaction,
 } from "@milkdown/kit/prose/state";
-import { findMatches, NO_RESULTS, stepToMatch, type Match } from "./findMatches";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import { blockStoreOf } from "../source/sourceMemory";
+import { findMatches, inFarRun, NO_RESULTS, stepToMatch, type Match } from "./findMatches";
 import type { SearchOptions } from "./searchOptions";
 
 export type Dispatch = (tr: Transaction) => void;
@@ -27,14 +29,48 @@ export function findStep(
     options.wrap,
   );
   if (step.match !== null && dispatch) {
-    const { from, to } = step.match;
-    dispatch(
-      state.tr
-        .setSelection(TextSelection.create(state.doc, from, to))
-        .scrollIntoView(),
-    );
+    const tr = state.tr;
+    let { match, feedback } = step;
+    // A match in a far run: the run's blocks are loaded (no undo step) and the step taken
+    // again among them.
+    if (inFarRun(state.doc, match) && blockStoreOf(state)?.load(tr, match.from, match.to)) {
+      const selection = { from: tr.mapping.map(state.selection.from), to: tr.mapping.map(state.selection.to) };
+      const again = stepToMatch(findMatches(tr.doc, options), selection, forwards, options.wrap);
+      if (again.match !== null) ({ match, feedback } = again);
+    }
+    dispatch(tr.setSelection(TextSelection.create(tr.doc, match!.from, match!.to)).scrollIntoView());
+    return feedback;
   }
   return step.feedback;
+}
+
+/**
+ * Loads the far runs that a step (or, with "all", a replace of every match) would go
+ * into, in a transaction of their own that is no undo step; so that the operation after
+ * it edits real blocks.
+ */
+export function loadSearchTargets(
+  view: EditorView,
+  options: SearchOptions,
+  kind: "all" | "forwards" | "backwards",
+): void {
+  const store = blockStoreOf(view.state);
+  if (!store?.progressive || options.query === "") return;
+  for (;;) {
+    const { state } = view;
+    const matches = findMatches(state.doc, options);
+    let targets: Match[];
+    if (kind === "all") targets = matches.filter((match) => inFarRun(state.doc, match));
+    else {
+      const { match } = stepToMatch(matches, state.selection, kind === "forwards", options.wrap);
+      targets = match !== null && inFarRun(state.doc, match) ? [match] : [];
+    }
+    if (targets.length === 0) return;
+    const tr = state.tr;
+    // Last first, so that the earlier positions stay valid.
+    for (const target of [...targets].reverse()) store.load(tr, target.from, target.to);
+    view.dispatch(tr);
+  }
 }
 
 // Only the marks that every text node of the range carries.
@@ -96,7 +132,7 @@ export function replaceMatch(
       true,
       options.wrap,
     ).match;
-    if (next !== null) {
+    if (next !== null && !inFarRun(tr.doc, next)) {
       tr.setSelection(TextSelection.create(tr.doc, next.from, next.to));
     }
     dispatch(tr.scrollIntoView());
@@ -110,10 +146,16 @@ export function replaceAllMatches(
   options: SearchOptions,
   dispatch?: Dispatch,
 ): string {
-  const matches = findMatches(state.doc, options);
+  let matches = findMatches(state.doc, options);
   if (matches.length === 0) return NO_RESULTS;
   if (dispatch) {
     const tr = closeHistory(state.tr);
+    // Far runs left unloaded are loaded in the same step (the search pane loads them in
+    // a step of their own first).
+    if (matches.some((match) => inFarRun(state.doc, match)) && blockStoreOf(state)?.loadAll(tr)) {
+      tr.setMeta("addToHistory", true);
+      matches = findMatches(tr.doc, options);
+    }
     // Last first, so that the earlier positions stay valid.
     for (const match of [...matches].reverse()) {
       replaceRange(tr, match, options.replacement);

@@ -5,6 +5,13 @@ import { closeHistory, redo, undo } from "@milkdown/kit/prose/history";
 import { afterEach, describe, expect, it } from "vitest";
 import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
 import { isTypingArea } from "../text/typingArea";
+import { linesOf } from "../lines/lineModel";
+import { goToLine } from "../lines/goToLine";
+import { extractHeadings } from "../outline/extractHeadings";
+import { goToHeading } from "../outline/goToHeading";
+import { findMatches, inFarRun } from "../search/findMatches";
+import { findStep, loadSearchTargets, replaceAllMatches } from "../search/searchCommands";
+import { DEFAULT_SEARCH_OPTIONS } from "../search/searchOptions";
 import { isFarRun, scanBlocks } from "./farRuns";
 import { blockStoreOf } from "./sourceMemory";
 
@@ -32,6 +39,12 @@ const farRuns = (doc: Node) => {
   doc.forEach((block) => void (count += isFarRun(block) ? 1 : 0));
   return count;
 };
+
+// What the page does while idle after opening.
+function readAll(fixture: Fixture): Promise<void> {
+  const { view } = fixture.session;
+  return new Promise((done) => blockStoreOf(view.state)!.readInBackground(view.state.doc, done, () => false));
+}
 
 function loadAll(fixture: Fixture): void {
   const { view } = fixture.session;
@@ -92,6 +105,83 @@ describe("a document opened progressively", () => {
     });
     view.dispatch(view.state.tr.insertText(" edited", at));
     expect(fixture.session.getMarkdown()).toBe(SAMPLE.replace("Last paragraph", "Last edited paragraph"));
+  });
+});
+
+// Many runs: a heading, a needle and a numbered line in each part of the file.
+const LONG =
+  Array.from(
+    { length: 40 },
+    (_, i) => `## Part ${i}\n\nParagraph ${i} holds a needle and *more* words.\n\n- item ${i}\n- needle ${i}`,
+  ).join("\n\n") + "\n\nThe last block.\n";
+
+describe("whole-document features over far runs", () => {
+  it("count, step to and replace every match, and save the replaced text", async () => {
+    const fixture = await progressive(LONG);
+    const { view } = fixture.session;
+    const options = { ...DEFAULT_SEARCH_OPTIONS, query: "needle", replacement: "pin" };
+    expect(findMatches(view.state.doc, options)).toHaveLength(80);
+    // Backwards from the start wraps to the last match, in the last far run.
+    expect(findStep(view.state, options, false, view.dispatch)).toBe("Wrapped · Match 80 of 80");
+    const { from, to } = view.state.selection;
+    expect(view.state.doc.textBetween(from, to)).toBe("needle");
+    expect(view.state.doc.textBetween(from - 2, to + 3)).toBe("- needle 39".slice(2));
+    expect(fixture.edits()).toBe(0);
+    // Only the runs that hold a match are loaded.
+    const runs = farRuns(view.state.doc);
+    loadSearchTargets(view, options, "all");
+    expect(findMatches(view.state.doc, options).some((match) => inFarRun(view.state.doc, match))).toBe(false);
+    expect(farRuns(view.state.doc)).toBeGreaterThan(0);
+    expect(farRuns(view.state.doc)).toBeLessThan(runs);
+    expect(replaceAllMatches(view.state, options, view.dispatch)).toBe("Replaced 80 matches");
+    expect(fixture.session.getMarkdown()).toBe(LONG.replaceAll("needle", "pin"));
+    undo(view.state, view.dispatch);
+    expect(fixture.session.getMarkdown()).toBe(LONG);
+  });
+
+  it("go to the last line, jump to the last heading, and Ctrl+End, loading only what they need", async () => {
+    const fixture = await progressive(LONG);
+    await readAll(fixture);
+    const { view } = fixture.session;
+    const lines = linesOf(view.state.doc);
+    const wholeLines = linesOf((await whole(LONG)).session.view.state.doc);
+    expect(lines.lineCount).toBe(wholeLines.lineCount);
+    expect(goToLine(view.state, lines.lineCount, view.dispatch)).toBe(true);
+    expect(view.state.selection.$from.parent.textContent).toBe("The last block.");
+    const headings = extractHeadings(view.state.doc);
+    expect(headings.map((heading) => heading.text)).toEqual(
+      extractHeadings(fixtures.at(-1)!.session.view.state.doc).map((heading) => heading.text),
+    );
+    goToHeading(view, headings.at(-2)!.position, headings.length - 2);
+    expect(view.state.selection.$from.parent.textContent).toBe("Part 38");
+    expect(farRuns(view.state.doc)).toBeGreaterThan(0);
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 1)));
+    const fresh = await progressive(LONG);
+    const key = new KeyboardEvent("keydown", { key: "End", ctrlKey: true });
+    fresh.session.view.someProp("handleKeyDown", (handle) => handle(fresh.session.view, key));
+    expect(fresh.session.view.state.selection.$head.parent.textContent).toBe("The last block.");
+    expect(fresh.session.getMarkdown()).toBe(LONG);
+    expect(fixture.edits() + fresh.edits()).toBe(0);
+  });
+
+  it("select all and cut, then undo; print and the text hold the last block", async () => {
+    const printed: Node[] = [];
+    const fixture = await openFixture(LONG, LONG, {
+      farRunsFrom: 0,
+      farRunLengths: LENGTHS,
+      printDocument: async (doc) => void printed.push(doc),
+    });
+    fixtures.push(fixture);
+    const { session } = fixture;
+    await session.print({} as never, "Title");
+    expect(printed[0]!.lastChild?.textContent).toBe("The last block.");
+    expect(farRuns(printed[0]!)).toBe(0);
+    expect(session.text().endsWith("needle 39\nThe last block.")).toBe(true);
+    session.selectAll();
+    session.deleteSelection();
+    expect(session.getMarkdown()).toBe("");
+    undo(session.view.state, session.view.dispatch);
+    expect(session.getMarkdown()).toBe(LONG);
   });
 });
 

@@ -6,18 +6,32 @@ import type { Node, Schema } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import type { RemarkParser } from "@milkdown/kit/transformer";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
-import { FAR_RUN, isFarRun, runsOf, scanBlocks, trimmedEnd, type Labels } from "./farRuns";
+import {
+  blocksOfRun,
+  FAR_RUN,
+  isFarRun,
+  readBlocksOf,
+  registerFarRun,
+  runsOf,
+  scanBlocks,
+  trimmedEnd,
+  type Labels,
+} from "./farRuns";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 import { readBlocks, type ReadBlocks } from "./sourceParser";
 
 const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
 
-// The documents that only loading far runs made, with the document before.
-const loadedFrom = new WeakMap<Node, Node>();
 
-/** True when `doc` differs from `previous` only by far runs turned into their blocks. */
-export function onlyLoaded(doc: Node, previous: Node): boolean {
-  return loadedFrom.get(doc) === previous;
+const LOADED = "quorvaneFarRunsLoaded";
+
+/**
+ * True when `tr` only turned far runs into their blocks, or was appended to such a
+ * transaction by a plug-in (which fills in what the blocks derive).
+ */
+export function onlyLoads(tr: Transaction): boolean {
+  const root = (tr.getMeta("appendedTransaction") as Transaction | undefined) ?? tr;
+  return root.getMeta(LOADED) === true;
 }
 
 function endsOpen(read: ReadBlocks): boolean {
@@ -74,6 +88,7 @@ export class BlockStore {
     for (const [start, stop] of pieces.slice(next)) {
       const own = trimmedEnd(text, start, stop);
       const node = type.create({ source: text.slice(start, own) });
+      registerFarRun(node, () => this.read(node).nodes);
       nodes.push(node);
       blocks.push({ node, text: text.slice(start, own), index: blocks.length, source });
       gaps.push(text.slice(own, stop));
@@ -96,14 +111,26 @@ export class BlockStore {
     return read;
   }
 
-  /** The top-level blocks of `doc`, far runs read in their place (for printing). */
-  blocksOf(doc: Node): Node[] {
-    const blocks: Node[] = [];
+  /**
+   * Reads the far runs of `doc` not yet read, a few at a time while the page is idle;
+   * `done` runs once all are. Stops when `stopped` says so.
+   */
+  readInBackground(doc: Node, done: () => void, stopped: () => boolean): void {
+    const runs: Node[] = [];
     doc.forEach((block) => {
-      if (isFarRun(block)) blocks.push(...this.read(block).nodes);
-      else blocks.push(block);
+      if (isFarRun(block) && readBlocksOf(block) === undefined) runs.push(block);
     });
-    return blocks;
+    if (runs.length === 0) return;
+    let next = 0;
+    const idle = (deadline?: IdleDeadline) => {
+      if (stopped()) return;
+      const until = performance.now() + 8;
+      do blocksOfRun(runs[next++]!);
+      while (next < runs.length && (deadline ? deadline.timeRemaining() > 4 : performance.now() < until));
+      if (next < runs.length) later(idle);
+      else done();
+    };
+    later(idle);
   }
 
   /**
@@ -124,7 +151,7 @@ export class BlockStore {
     tr.setMeta("addToHistory", false);
     if (pure) {
       this.memory.carry(before, tr.doc);
-      loadedFrom.set(tr.doc, before);
+      tr.setMeta(LOADED, true);
     }
     return true;
   }
@@ -171,6 +198,11 @@ export class BlockStore {
     const empty = next.type.name === "paragraph" && next.content.size === 0 && this.memory.originOf(next) === undefined;
     return empty && TEXT_BLOCKS.has(last.type.name) ? next.nodeSize : 0;
   }
+}
+
+function later(run: (deadline?: IdleDeadline) => void): void {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 200 });
+  else setTimeout(run, 0);
 }
 
 // The text of consecutive far runs with the gaps between them, as in the file.

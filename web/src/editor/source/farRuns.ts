@@ -23,6 +23,50 @@ export function isFarRun(node: Node | null | undefined): boolean {
   return node?.type.name === FAR_RUN;
 }
 
+// How each far run is read, and the blocks of those read so far. Whole-document
+// features read through these without drawing or loading the runs.
+const readers = new WeakMap<Node, () => readonly Node[]>();
+const read = new WeakMap<Node, readonly Node[]>();
+let reads = 0;
+
+export function registerFarRun(run: Node, reader: () => readonly Node[]): void {
+  readers.set(run, reader);
+}
+
+/** The far run's blocks once read, else undefined. */
+export function readBlocksOf(run: Node): readonly Node[] | undefined {
+  return read.get(run);
+}
+
+/** The far run's blocks, read now when not yet. */
+export function blocksOfRun(run: Node): readonly Node[] {
+  let blocks = read.get(run);
+  if (blocks === undefined) {
+    blocks = readers.get(run)?.() ?? [];
+    read.set(run, blocks);
+    reads++;
+  }
+  return blocks;
+}
+
+/** `doc` with its far runs' blocks in their place (read now where not yet). */
+export function withRunsRead(doc: Node): Node {
+  let runs = false;
+  doc.forEach((block) => void (runs ||= isFarRun(block)));
+  if (!runs) return doc;
+  const blocks: Node[] = [];
+  doc.forEach((block) => {
+    if (isFarRun(block)) blocks.push(...blocksOfRun(block));
+    else blocks.push(block);
+  });
+  return doc.type.create(doc.attrs, blocks);
+}
+
+/** Grows each time a far run is read: facts about runs read earlier may be estimates. */
+export function farRunReads(): number {
+  return reads;
+}
+
 /** The labels defined anywhere in a text: links and footnotes, and the link definitions. */
 export interface Labels {
   links: Set<string>;

@@ -11,7 +11,7 @@ import {
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { Plugin, PluginKey, type EditorState } from "@milkdown/kit/prose/state";
 import { BlockMemory } from "./blockMemory";
-import { BlockStore, type RunLengths } from "./blockStore";
+import { BlockStore, onlyLoads, type RunLengths } from "./blockStore";
 import { blockWriter } from "./blockWriter";
 import { sourceParser } from "./sourceParser";
 
@@ -75,6 +75,8 @@ export function sourceMemory(progressiveFrom = Infinity, lengths?: RunLengths): 
         init: () => store!,
         apply: (tr) => {
           memory.track(tr);
+          // What plug-ins fill in after a load (heading ids, list labels) is never written.
+          if (tr.docChanged && tr.getMeta("appendedTransaction") && onlyLoads(tr)) memory.carry(tr.before, tr.doc);
           return store!;
         },
       },

@@ -7,6 +7,7 @@ import type { Node } from "@milkdown/kit/prose/model";
 import { codePointLength } from "../../appearance/text";
 import { blockText, isHardBreak } from "./blockText";
 import { isTypingArea } from "./typingArea";
+import { farRunReads, isFarRun, readBlocksOf } from "../source/farRuns";
 
 const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
 
@@ -90,9 +91,35 @@ function addTextBlock(facts: BlockFacts, block: Node, offset: number): void {
 
 const factsByBlock = new WeakMap<Node, BlockFacts>();
 
+// A far run's facts: its blocks' once read, every line and heading at the run's own
+// position; until then an estimate from its source, kept for no longer than that.
+function farRunFacts(run: Node): BlockFacts {
+  const blocks = readBlocksOf(run);
+  const facts: BlockFacts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
+  if (blocks === undefined) {
+    const source = run.attrs["source"] as string;
+    for (const line of source.split("\n")) if (line.trim() !== "") facts.lines.push(0);
+    facts.characters = codePointLength(source);
+    facts.words = wordCount(source);
+    facts.textBlocks = facts.lines.length;
+    return facts;
+  }
+  for (const block of blocks) {
+    const own = factsOf(block);
+    for (let i = 0; i < own.lines.length; i++) facts.lines.push(0);
+    facts.characters += own.characters;
+    facts.textBlocks += own.textBlocks;
+    facts.words += own.words;
+    for (const heading of own.headings) facts.headings.push({ ...heading, offset: 0 });
+  }
+  factsByBlock.set(run, facts);
+  return facts;
+}
+
 function factsOf(block: Node): BlockFacts {
   let facts = factsByBlock.get(block);
   if (facts !== undefined) return facts;
+  if (isFarRun(block)) return farRunFacts(block);
   facts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
   const found = facts;
   if (block.isTextblock) addTextBlock(found, block, 0);
@@ -211,14 +238,13 @@ export class BlockIndex {
   }
 }
 
-const indexByDoc = new WeakMap<Node, BlockIndex>();
+const indexByDoc = new WeakMap<Node, { index: BlockIndex; reads: number }>();
 
-/** The index of a document value, built once per value. */
+/** The index of a document value, built once per value (again once more far runs are read). */
 export function blockIndex(doc: Node): BlockIndex {
-  let index = indexByDoc.get(doc);
-  if (index === undefined) {
-    index = new BlockIndex(doc);
-    indexByDoc.set(doc, index);
-  }
+  const kept = indexByDoc.get(doc);
+  if (kept !== undefined && kept.reads === farRunReads()) return kept.index;
+  const index = new BlockIndex(doc);
+  indexByDoc.set(doc, { index, reads: farRunReads() });
   return index;
 }
