@@ -352,7 +352,7 @@ describe("a large document, drawn in full only near the view", () => {
         })
         .map((block) => [
           (block.textContent ?? "").slice(0, 16),
-          !block.classList.contains("block-placeholder"),
+          !block.classList.contains("block-placeholder") && !block.classList.contains("far-run"),
         ]);
     });
   const allFull = async (page: Page) => (await blocksInView(page)).every(([, full]) => full);
@@ -360,16 +360,20 @@ describe("a large document, drawn in full only near the view", () => {
   it("draws the blocks in view in full after Ctrl+End, an outline jump, Go to line and a search step, numbered beside them", async () => {
     const { page } = session;
     await openDocument(page, { lineNumbers: true }, LARGE);
-    expect(await page.locator(".ProseMirror > .block-placeholder").count()).toBeGreaterThan(1000);
+    // Far runs of blocks stand as one box each: the editor holds few elements.
+    expect(await page.locator(".ProseMirror > .far-run").count()).toBeGreaterThan(10);
+    expect(await page.locator(".ProseMirror *").count()).toBeLessThan(1500);
 
     await editor(page).click();
     await page.keyboard.press("Control+End");
     await expect.poll(() => statusLine(page)).toMatch(/^Ln [\d,]+, Col 10$/);
-    const last = Number((await statusLine(page))!.match(/[\d,]+/)![0].replaceAll(",", ""));
     await expect.poll(() => allFull(page)).toBe(true);
     expect((await blocksInView(page)).map(([text]) => text)).toContain("Last line");
     const gutter = page.locator(".line-number-gutter > span");
-    await expect.poll(() => gutter.last().textContent()).toBe(String(last));
+    // The status bar and the gutter agree once the far runs are read.
+    const lineOf = async () => (await statusLine(page))!.match(/[\d,]+/)![0].replaceAll(",", "");
+    await expect.poll(async () => (await gutter.last().textContent()) === (await lineOf())).toBe(true);
+    const last = Number(await lineOf());
     // Level with the line; the gutter draws itself anew after changes, so read it again.
     const level = async () => {
       const [number, line] = await Promise.all([
@@ -424,26 +428,29 @@ describe("a large document, drawn in full only near the view", () => {
     const { page } = session;
     await openDocument(page, {}, LARGE);
     // Without the browser's own scroll anchoring, as in the desktop program's web view.
+    // The first block that starts in view is a far run; once its blocks are drawn, the
+    // first of them stands where the run stood.
     const first = await page.evaluate(() => {
       const workspace = document.querySelector<HTMLElement>(".quorvane-workspace")!;
       workspace.style.overflowAnchor = "none";
       workspace.scrollTop = workspace.scrollHeight / 2;
       const top = workspace.getBoundingClientRect().top;
-      const block = [...document.querySelectorAll(".ProseMirror > *")].find(
+      const block = [...document.querySelectorAll<HTMLElement>(".ProseMirror > *")].find(
         (element) => element.getBoundingClientRect().top >= top,
       )!;
       return {
-        text: block.textContent,
+        // Up to its first mark-up inside the line.
+        text: (block.dataset["start"] ?? "").replace(/^[#|>\s-]+/, "").split(/[*_`[|]/)[0]!,
         top: block.getBoundingClientRect().top - top,
-        placeholder: block.classList.contains("block-placeholder"),
+        far: block.classList.contains("far-run"),
       };
     });
-    expect(first.placeholder).toBe(true);
+    expect(first.far).toBe(true);
     await expect.poll(() => allFull(page)).toBe(true);
     const now = await page.evaluate((text) => {
       const top = document.querySelector(".quorvane-workspace")!.getBoundingClientRect().top;
-      const block = [...document.querySelectorAll(".ProseMirror > *")].find(
-        (element) => element.textContent === text,
+      const block = [...document.querySelectorAll(".ProseMirror > *")].find((element) =>
+        (element.textContent ?? "").startsWith(text),
       )!;
       return block.getBoundingClientRect().top - top;
     }, first.text);

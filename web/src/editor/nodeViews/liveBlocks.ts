@@ -471,7 +471,7 @@ class ZoneTracker {
     blockStoreOf(view.state)?.load(tr, far.from, far.to);
     const zone = { from: tr.mapping.map(far.from, -1), to: tr.mapping.map(far.to, 1) };
     view.dispatch(tr.setMeta(liveBlocksKey, zone).setMeta("addToHistory", false));
-    const after = anchor === undefined ? null : this.rect(tr.mapping.map(anchor));
+    const after = anchor === undefined ? null : this.rect(tr.mapping.map(anchor, -1));
     if (before && after && Math.abs(after.top - before.top) >= 1)
       scroller.scrollTop += after.top - before.top;
   }

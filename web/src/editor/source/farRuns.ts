@@ -205,7 +205,10 @@ export function farRunView(node: Node): { dom: HTMLElement; ignoreMutation: () =
   const dom = document.createElement("div");
   dom.className = "far-run";
   dom.contentEditable = "false";
-  dom.style.height = `${estimatedHeight(node.attrs["source"] as string).toFixed(1)}em`;
+  const source = node.attrs["source"] as string;
+  dom.style.height = `${estimatedHeight(source).toFixed(1)}em`;
+  // What the run starts with, for finding its place again once its blocks are drawn.
+  dom.dataset["start"] = source.slice(0, source.indexOf("\n") >>> 0).slice(0, 40);
   return {
     dom,
     ignoreMutation: () => true,

@@ -91,6 +91,8 @@ function addTextBlock(facts: BlockFacts, block: Node, offset: number): void {
 
 const factsByBlock = new WeakMap<Node, BlockFacts>();
 
+const NO_LINE = /^\s*(?:`{3,}|~{3,}|(?:[=*_-]\s*)+$|\|?(?:\s*:?-+:?\s*\|)+\s*(?::?-+:?\s*)?$)/;
+
 // A far run's facts: its blocks' once read, every line and heading at the run's own
 // position; until then an estimate from its source, kept for no longer than that.
 function farRunFacts(run: Node): BlockFacts {
@@ -98,7 +100,9 @@ function farRunFacts(run: Node): BlockFacts {
   const facts: BlockFacts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
   if (blocks === undefined) {
     const source = run.attrs["source"] as string;
-    for (const line of source.split("\n")) if (line.trim() !== "") facts.lines.push(0);
+    // Lines with text, less fences, table rules, underlines and rules.
+    for (const line of source.split("\n"))
+      if (line.trim() !== "" && !NO_LINE.test(line)) facts.lines.push(0);
     facts.characters = codePointLength(source);
     facts.words = wordCount(source);
     facts.textBlocks = facts.lines.length;
