@@ -601,3 +601,88 @@ describe("keys while a menu is open, and the outline in the tab order", () => {
     expect(ring).toEqual({ text: "Three", style: "solid", width: "2px" });
   });
 });
+
+describe("a 5 MiB document", () => {
+  const section = (n: number) =>
+    [
+      `## Section ${n}`,
+      `Paragraph ${n} holds ${n % 40 === 0 ? "a needle" : "hay"} among *some* words, and **more** words to make it long enough to fill the lines of a wide window.`,
+      `- first item of ${n}\n- second item of ${n}`,
+      "```\nconst value = " + n + ";\n```",
+      `| Col ${n} | b |\n| - | - |\n| one | two |`,
+      `> A quote in section ${n}, with words that take room on the line.`,
+    ].join("\n\n");
+  const parts: string[] = [];
+  for (let n = 0, length = 0; length < 5 * 1024 * 1024; n++) {
+    parts.push(section(n));
+    length += parts.at(-1)!.length + 2;
+  }
+  const SECTIONS = parts.length;
+  // A needle in every 40th section: a replace of all loads only the runs that hold one.
+  const NEEDLES = Math.ceil(SECTIONS / 40);
+  const BIG = `${parts.join("\n\n")}\n\nThe last block.`;
+
+  it("finds every match, replaces all, goes to the last line and heading, cuts all and undoes, prints and saves it whole", async () => {
+    const { page } = session;
+    const host = await openDocument(page, {}, BIG);
+    // The editable element's size is set by the view, not by the file.
+    expect(await page.locator(".ProseMirror *").count()).toBeLessThan(5000);
+
+    // Unedited, a save writes the text as read.
+    await editor(page).click();
+    await page.keyboard.press("Control+s");
+    const [save] = await host.waitForCalls("save_document");
+    expect((save!.args as { document: Document }).document.markdown).toBe(`${BIG}\n`);
+
+    await page.keyboard.press("Control+h");
+    const pane = page.getByRole("search", { name: "Find and replace" });
+    await pane.getByRole("textbox", { name: "Find text" }).fill("needle");
+    const status = pane.getByRole("status");
+    await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe(`${NEEDLES} matches`);
+    await pane.getByRole("textbox", { name: "Replace with" }).fill("pin");
+    await pane.getByRole("button", { name: "Replace All" }).click();
+    await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe(`Replaced ${NEEDLES} matches`);
+    await editor(page).click();
+    await page.keyboard.press("Control+z");
+    await page.keyboard.press("Escape");
+
+    // Go to line: past the end it names the last line, which it then goes to.
+    await page.keyboard.press("Control+g");
+    const dialog = page.getByRole("dialog", { name: "Go to line" });
+    const field = dialog.getByRole("spinbutton", { name: "Line number" });
+    await field.fill("99999999");
+    await field.press("Enter");
+    const message = (await dialog.getByText(/^Enter a line number from 1 to/).textContent())!;
+    const lastLine = message.match(/to ([\d,]+)/)![1]!;
+    await field.fill(lastLine.replaceAll(",", ""));
+    await field.press("Enter");
+    await expect.poll(async () => (await statusLine(page))?.replaceAll(",", "")).toBe(`Ln ${lastLine.replaceAll(",", "")} Col 1`.replace(" Col", ", Col").replaceAll(",", ""));
+    await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
+
+    const outline = page.getByRole("complementary", { name: "Table of Content" });
+    await outline.locator(".outline-heading").last().click();
+    const heading = editor(page).getByRole("heading", { name: `Section ${SECTIONS - 1}`, exact: true });
+    await expect.poll(() => inView(page, heading)).toBe(true);
+
+    // Select all and cut, then undo: the whole text comes back, its last block too.
+    await editor(page).click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Control+x");
+    await expect.poll(() => editorText(page)).not.toContain("Section 0");
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => editorText(page)).toContain("Section 0");
+    await page.keyboard.press("Control+End");
+    await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
+
+    // The print's own document holds the whole text.
+    await page.evaluate(() => {
+      window.print = () => {};
+    });
+    await page.keyboard.press("Control+p");
+    const printed = page.locator("#quorvane-print");
+    await expect.poll(() => printed.evaluate((article) => article.lastElementChild?.textContent), { timeout: 60_000 }).toBe(
+      "The last block.",
+    );
+    expect(await printed.locator("h2").count()).toBe(SECTIONS);
+  }, 300_000);
+});
