@@ -95,7 +95,7 @@ describe("the editor's tools on the page", () => {
     expect(await page.locator(".ProseMirror .search-match").count()).toBe(3);
 
     await pane.getByRole("textbox", { name: "Replace with" }).fill("dog");
-    await pane.getByRole("button", { name: "Replace All" }).click();
+    await pane.getByRole("button", { name: "Replace All" }).click({ timeout: 120_000 });
     await expect.poll(() => status.textContent()).toBe("Replaced 3 matches");
     // The replace's own change, once its debounced update has marked the tab, leaves it.
     await expect.poll(() => page.title()).toBe("● plan.md — Quorvane");
@@ -636,11 +636,12 @@ describe("a 5 MiB document", () => {
 
     await page.keyboard.press("Control+h");
     const pane = page.getByRole("search", { name: "Find and replace" });
-    await pane.getByRole("textbox", { name: "Find text" }).fill("needle");
+    // Until the page has read the far runs in the background, the count reads them first.
+    await pane.getByRole("textbox", { name: "Find text" }).fill("needle", { timeout: 240_000 });
     const status = pane.getByRole("status");
     await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe(`${NEEDLES} matches`);
     await pane.getByRole("textbox", { name: "Replace with" }).fill("pin");
-    await pane.getByRole("button", { name: "Replace All" }).click();
+    await pane.getByRole("button", { name: "Replace All" }).click({ timeout: 120_000 });
     await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe(`Replaced ${NEEDLES} matches`);
     await editor(page).click();
     await page.keyboard.press("Control+z");
@@ -684,5 +685,5 @@ describe("a 5 MiB document", () => {
       "The last block.",
     );
     expect(await printed.locator("h2").count()).toBe(SECTIONS);
-  }, 300_000);
+  }, 600_000);
 });

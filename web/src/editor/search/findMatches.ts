@@ -1,5 +1,5 @@
 import type { Node } from "@milkdown/kit/prose/model";
-import { blocksOfRun, isFarRun } from "../source/farRuns";
+import { isFarRun, summariseFarRuns, summaryOf } from "../source/farRuns";
 import { blockText } from "../text/blockText";
 import type { SearchOptions } from "./searchOptions";
 
@@ -59,6 +59,34 @@ function optionsKey(options: SearchOptions): string {
 // options stay the same, so a search after an edit only reads the edited blocks.
 const matchesByBlock = new WeakMap<Node, { key: string; matches: Match[] }>();
 
+// The text of every text block of a far run, for finding matches without its blocks.
+summariseFarRuns("texts", (blocks) => {
+  const texts: string[] = [];
+  for (const block of blocks)
+    if (block.isTextblock) texts.push(blockText(block));
+    else
+      block.descendants((node) => {
+        if (node.isTextblock) texts.push(blockText(node));
+        return !node.isTextblock;
+      });
+  return texts;
+});
+
+function textMatches(text: string, pattern: RegExp, options: SearchOptions): Match[] {
+  const matches: Match[] = [];
+  for (const found of text.matchAll(pattern)) {
+    const start = found.index;
+    const end = start + found[0].length;
+    if (
+      options.wholeWord &&
+      (isWordCharacter(characterBefore(text, start)) || isWordCharacter(characterAt(text, end)))
+    )
+      continue;
+    matches.push({ from: start, to: end });
+  }
+  return matches;
+}
+
 function matchesOfTextBlock(
   block: Node,
   offset: number,
@@ -91,8 +119,8 @@ export function blockMatches(block: Node, options: SearchOptions): readonly Matc
   const matches: Match[] = [];
   if (isFarRun(block)) {
     // Each match in a far run is the run itself until its blocks are loaded.
-    for (const inner of blocksOfRun(block))
-      for (let i = blockMatches(inner, options).length; i > 0; i--) matches.push({ from: 0, to: 1 });
+    for (const text of summaryOf<string[]>(block, "texts", true) ?? [])
+      for (let i = textMatches(text, pattern, options).length; i > 0; i--) matches.push({ from: 0, to: 1 });
   } else if (block.isTextblock) matchesOfTextBlock(block, 0, pattern, options, matches);
   else
     block.descendants((node, position) => {

@@ -7,10 +7,10 @@ import type { Transaction } from "@milkdown/kit/prose/state";
 import type { RemarkParser } from "@milkdown/kit/transformer";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import {
-  blocksOfRun,
   FAR_RUN,
   isFarRun,
-  readBlocksOf,
+  isRead,
+  readRun,
   registerFarRun,
   runsOf,
   scanBlocks,
@@ -48,7 +48,6 @@ export interface RunLengths {
 
 export class BlockStore {
   private labels: Labels = { links: new Set(), notes: new Set() };
-  private readonly reads = new WeakMap<Node, ReadBlocks>();
   /** The far runs of the open document, once it had some. */
   private runs = false;
 
@@ -101,14 +100,9 @@ export class BlockStore {
     return doc;
   }
 
-  /** The blocks of a far run, read once. */
+  /** The blocks of a far run, read from its source. */
   read(run: Node): ReadBlocks {
-    let read = this.reads.get(run);
-    if (read === undefined) {
-      read = readBlocks(this.schema, this.remark, run.attrs["source"] as string, this.labels, false);
-      this.reads.set(run, read);
-    }
-    return read;
+    return readBlocks(this.schema, this.remark, run.attrs["source"] as string, this.labels, false);
   }
 
   /**
@@ -118,14 +112,14 @@ export class BlockStore {
   readInBackground(doc: Node, done: () => void, stopped: () => boolean): void {
     const runs: Node[] = [];
     doc.forEach((block) => {
-      if (isFarRun(block) && readBlocksOf(block) === undefined) runs.push(block);
+      if (isFarRun(block) && !isRead(block)) runs.push(block);
     });
     if (runs.length === 0) return;
     let next = 0;
     const idle = (deadline?: IdleDeadline) => {
       if (stopped()) return;
       const until = performance.now() + 8;
-      do blocksOfRun(runs[next++]!);
+      do readRun(runs[next++]!);
       while (next < runs.length && (deadline ? deadline.timeRemaining() > 4 : performance.now() < until));
       if (next < runs.length) later(idle);
       else done();

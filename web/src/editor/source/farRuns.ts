@@ -23,30 +23,51 @@ export function isFarRun(node: Node | null | undefined): boolean {
   return node?.type.name === FAR_RUN;
 }
 
-// How each far run is read, and the blocks of those read so far. Whole-document
-// features read through these without drawing or loading the runs.
+// How each far run is read, and what whole-document features keep of each run once it
+// was read: its facts (lines, counts, headings) and its text blocks' text. The blocks
+// themselves are not kept: a run holds its source, and is read again when needed.
 const readers = new WeakMap<Node, () => readonly Node[]>();
-const read = new WeakMap<Node, readonly Node[]>();
+const summaries = new WeakMap<Node, Map<string, unknown>>();
+const summarisers = new Map<string, (blocks: readonly Node[]) => unknown>();
 let reads = 0;
 
 export function registerFarRun(run: Node, reader: () => readonly Node[]): void {
   readers.set(run, reader);
 }
 
-/** The far run's blocks once read, else undefined. */
-export function readBlocksOf(run: Node): readonly Node[] | undefined {
-  return read.get(run);
+/** A kind of summary kept of every far run read; given the run's blocks. */
+export function summariseFarRuns(kind: string, summarise: (blocks: readonly Node[]) => unknown): void {
+  summarisers.set(kind, summarise);
 }
 
-/** The far run's blocks, read now when not yet. */
+/** The far run's blocks, read now. */
 export function blocksOfRun(run: Node): readonly Node[] {
-  let blocks = read.get(run);
-  if (blocks === undefined) {
-    blocks = readers.get(run)?.() ?? [];
-    read.set(run, blocks);
-    reads++;
-  }
-  return blocks;
+  return readers.get(run)?.() ?? [];
+}
+
+/** True once the far run was read and summarised. */
+export function isRead(run: Node): boolean {
+  return summaries.has(run);
+}
+
+/** Reads the far run once and keeps its summaries. */
+export function readRun(run: Node): void {
+  if (summaries.has(run)) return;
+  const blocks = blocksOfRun(run);
+  const kept = new Map<string, unknown>();
+  for (const [kind, summarise] of summarisers) kept.set(kind, summarise(blocks));
+  summaries.set(run, kept);
+  reads++;
+}
+
+/** The summary of `kind` of a far run, reading it now when asked to and not yet read. */
+export function summaryOf<T>(run: Node, kind: string, readNow: boolean): T | undefined {
+  if (readNow) readRun(run);
+  const kept = summaries.get(run);
+  const summarise = summarisers.get(kind);
+  // A kind made known after the run was read.
+  if (kept !== undefined && !kept.has(kind) && summarise !== undefined) kept.set(kind, summarise(blocksOfRun(run)));
+  return kept?.get(kind) as T | undefined;
 }
 
 /** `doc` with its far runs' blocks in their place (read now where not yet). */

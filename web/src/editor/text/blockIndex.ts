@@ -7,7 +7,7 @@ import type { Node } from "@milkdown/kit/prose/model";
 import { codePointLength } from "../../appearance/text";
 import { blockText, isHardBreak } from "./blockText";
 import { isTypingArea } from "./typingArea";
-import { farRunReads, isFarRun, readBlocksOf } from "../source/farRuns";
+import { farRunReads, isFarRun, summariseFarRuns, summaryOf } from "../source/farRuns";
 
 const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
 
@@ -94,20 +94,21 @@ const factsByBlock = new WeakMap<Node, BlockFacts>();
 const NO_LINE = /^\s*(?:`{3,}|~{3,}|(?:[=*_-]\s*)+$|\|?(?:\s*:?-+:?\s*\|)+\s*(?::?-+:?\s*)?$)/;
 
 // A far run's facts: its blocks' once read, every line and heading at the run's own
-// position; until then an estimate from its source, kept for no longer than that.
-function farRunFacts(run: Node): BlockFacts {
-  const blocks = readBlocksOf(run);
+// position; until then an estimate from its source.
+function estimatedFacts(run: Node): BlockFacts {
   const facts: BlockFacts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
-  if (blocks === undefined) {
-    const source = run.attrs["source"] as string;
-    // Lines with text, less fences, table rules, underlines and rules.
-    for (const line of source.split("\n"))
-      if (line.trim() !== "" && !NO_LINE.test(line)) facts.lines.push(0);
-    facts.characters = codePointLength(source);
-    facts.words = wordCount(source);
-    facts.textBlocks = facts.lines.length;
-    return facts;
-  }
+  const source = run.attrs["source"] as string;
+  // Lines with text, less fences, table rules, underlines and rules.
+  for (const line of source.split("\n"))
+    if (line.trim() !== "" && !NO_LINE.test(line)) facts.lines.push(0);
+  facts.characters = codePointLength(source);
+  facts.words = wordCount(source);
+  facts.textBlocks = facts.lines.length;
+  return facts;
+}
+
+function runFacts(blocks: readonly Node[]): BlockFacts {
+  const facts: BlockFacts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
   for (const block of blocks) {
     const own = factsOf(block);
     for (let i = 0; i < own.lines.length; i++) facts.lines.push(0);
@@ -116,14 +117,15 @@ function farRunFacts(run: Node): BlockFacts {
     facts.words += own.words;
     for (const heading of own.headings) facts.headings.push({ ...heading, offset: 0 });
   }
-  factsByBlock.set(run, facts);
   return facts;
 }
+
+summariseFarRuns("facts", runFacts);
 
 function factsOf(block: Node): BlockFacts {
   let facts = factsByBlock.get(block);
   if (facts !== undefined) return facts;
-  if (isFarRun(block)) return farRunFacts(block);
+  if (isFarRun(block)) return summaryOf<BlockFacts>(block, "facts", false) ?? estimatedFacts(block);
   facts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
   const found = facts;
   if (block.isTextblock) addTextBlock(found, block, 0);
