@@ -1,4 +1,4 @@
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import type { EditorSession } from "../../editor/EditorSession";
 import {
   selectionStatistics,
@@ -40,10 +40,13 @@ export function useEditorStatistics(): EditorStatistics {
   const [selection, setSelection] = useState(START);
   const [headings, setHeadings] = useState<readonly OutlineHeading[]>([]);
 
+  // The document last counted: loading far runs moves the headings without an edit.
+  const counted = useRef<unknown>(null);
   const update = useCallback(
     (session: EditorSession, documentChanged: boolean) => {
       const { state } = session.view;
-      if (documentChanged) {
+      if (documentChanged || counted.current !== state.doc) {
+        counted.current = state.doc;
         setCounts(textCounts(state.doc));
         const found = extractHeadings(state.doc);
         // Unchanged headings keep their entries; an unchanged list renders nothing.

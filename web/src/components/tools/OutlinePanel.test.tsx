@@ -62,7 +62,7 @@ describe("OutlinePanel headings", () => {
     ]);
     click(buttons[1]!);
     click(buttons[2]!);
-    expect(calls.go.mock.calls).toEqual([[9], [12]]);
+    expect(calls.go.mock.calls).toEqual([[9, 1], [12, 2]]);
   });
 
   it("indents by depth, titles each heading and goes to its position", () => {
@@ -77,7 +77,7 @@ describe("OutlinePanel headings", () => {
       ["outline-heading level-3", "Heading 3: d", "40px"],
     ]);
     click(buttons[2]!);
-    expect(go.mock.calls).toEqual([[8]]);
+    expect(go.mock.calls).toEqual([[8, 2]]);
   });
 
   it("shows each run's formatting; an empty list shows its paragraph", () => {

@@ -50,6 +50,9 @@ const ease = (t: number) => 1 - (1 - t) ** 3;
  * the heading's place in the outline, finds it once a far run holding it is loaded.
  */
 export function goToHeading(view: EditorView, position: number, index?: number): void {
+  // The outline's positions may be older than far runs loaded since.
+  if (index !== undefined && blockStoreOf(view.state)?.progressive)
+    position = extractHeadings(view.state.doc)[index]?.position ?? position;
   if (isFarRun(view.state.doc.nodeAt(position))) {
     const tr = view.state.tr;
     blockStoreOf(view.state)?.load(tr, position, position + 1);

@@ -51,7 +51,8 @@ export function changeDebouncer({
             onEdit();
           }
           if (
-            docChanged ||
+            // Far runs loaded: what the outline and the gutter know moved.
+            state.doc !== previous.doc ||
             !state.selection.eq(previous.selection) ||
             state.storedMarks !== previous.storedMarks
           ) {
