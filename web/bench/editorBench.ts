@@ -28,7 +28,7 @@ const browser = await chromium.launch({
 });
 try {
   console.log(
-    "size\tready ms\tfirst frame ms\tkeystroke median ms\tkeystroke max ms",
+    "size\tready ms\tfirst frame ms\tkeystroke median ms\tkeystroke max ms\teditor elements",
   );
   for (const kib of KIB) {
     const markdown = generateMarkdown(kib * 1024);
@@ -83,8 +83,10 @@ try {
     const times = await page.evaluate(
       () => (window as unknown as { __keyTimes: number[] }).__keyTimes,
     );
+    // The editable element's size, which the browser's work per key grows with.
+    const elements = await page.evaluate(() => document.querySelectorAll(".ProseMirror *").length);
     console.log(
-      `${kib} KiB\t${ready.ready.toFixed(0)}\t${ready.frame.toFixed(0)}\t${median(times).toFixed(1)}\t${Math.max(...times).toFixed(1)}`,
+      `${kib} KiB\t${ready.ready.toFixed(0)}\t${ready.frame.toFixed(0)}\t${median(times).toFixed(1)}\t${Math.max(...times).toFixed(1)}\t${elements}`,
     );
     await page.close();
   }

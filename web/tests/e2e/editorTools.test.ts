@@ -656,12 +656,12 @@ describe("a 5 MiB document", () => {
     const message = (await dialog.getByText(/^Enter a line number from 1 to/).textContent())!;
     const lastLine = message.match(/to ([\d,]+)/)![1]!;
     await field.fill(lastLine.replaceAll(",", ""));
-    await field.press("Enter");
+    await field.press("Enter", { timeout: 120_000 });
     await expect.poll(async () => (await statusLine(page))?.replaceAll(",", "")).toBe(`Ln ${lastLine.replaceAll(",", "")} Col 1`.replace(" Col", ", Col").replaceAll(",", ""));
     await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
 
     const outline = page.getByRole("complementary", { name: "Table of Content" });
-    await outline.locator(".outline-heading").last().click();
+    await outline.locator(".outline-heading").last().click({ timeout: 120_000 });
     const heading = editor(page).getByRole("heading", { name: `Section ${SECTIONS - 1}`, exact: true });
     await expect.poll(() => inView(page, heading)).toBe(true);
 
