@@ -274,8 +274,20 @@ export async function createEditorSession(
     // then told again.
     const store = source.store();
     const { view } = session;
-    if (store?.progressive)
-      store.readInBackground(view.state.doc, () => options.onSettled(true), () => view.isDestroyed);
+    if (store?.progressive) {
+      let input = 0;
+      const typed = () => void (input = performance.now());
+      view.dom.addEventListener("keydown", typed, true);
+      store.readInBackground(
+        view.state.doc,
+        () => {
+          view.dom.removeEventListener("keydown", typed, true);
+          options.onSettled(true);
+        },
+        () => view.isDestroyed,
+        () => performance.now() - input < 500,
+      );
+    }
     return session;
   } catch (error) {
     await crepe.destroy();

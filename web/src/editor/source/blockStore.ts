@@ -109,7 +109,7 @@ export class BlockStore {
    * Reads the far runs of `doc` not yet read, a few at a time while the page is idle;
    * `done` runs once all are. Stops when `stopped` says so.
    */
-  readInBackground(doc: Node, done: () => void, stopped: () => boolean): void {
+  readInBackground(doc: Node, done: () => void, stopped: () => boolean, typing: () => boolean = () => false): void {
     const runs: Node[] = [];
     doc.forEach((block) => {
       if (isFarRun(block) && !isRead(block)) runs.push(block);
@@ -118,9 +118,14 @@ export class BlockStore {
     let next = 0;
     const idle = (deadline?: IdleDeadline) => {
       if (stopped()) return;
+      // Keys come first: while the user types, reading waits.
+      if (typing()) {
+        setTimeout(() => later(idle), 200);
+        return;
+      }
       const until = performance.now() + 8;
       do readRun(runs[next++]!);
-      while (next < runs.length && (deadline ? deadline.timeRemaining() > 4 : performance.now() < until));
+      while (next < runs.length && performance.now() < until && (deadline?.timeRemaining() ?? 1) > 2);
       if (next < runs.length) later(idle);
       else done();
     };
