@@ -301,6 +301,9 @@ describe("a document opened progressively and edited", () => {
     await fc.assert(
       fc.asyncProperty(documents, ops, async (text, edits) => {
         const [left, right] = await Promise.all([whole(text), progressive(text)]);
+        // A first transaction, as any click makes: the package's empty paragraph after a
+        // last list or rule comes with it in both.
+        for (const { session } of [left, right]) session.view.dispatch(session.view.state.tr);
         try {
           expect(right.session.getMarkdown()).toBe(text);
           for (const op of edits) {
@@ -315,7 +318,15 @@ describe("a document opened progressively and edited", () => {
           fixtures.splice(fixtures.indexOf(right), 1);
         }
       }),
-      { numRuns: 40 },
+      {
+        numRuns: 40,
+        examples: [
+          // The package's paragraph after a last list stays once the list is gone.
+          ["- a\n\n  b\n\nalpha\n\n- **alpha**\n- 2) alpha\n\n> alpha [ref][]\n\n- c\n- d\n\n# alpha\n\n- alpha\n- **alpha**\n", [{ kind: "dropBlock", block: 22, at: 0 }, { kind: "type", block: 10, at: 0 }]],
+          // Front matter that holds blank lines ends past the first screen's first cut.
+          ["---\n\n```\nalpha\n\nalpha\n```\n\n- [ref][]\n\n> *alpha*\n\n---\n\n# [ref][]\n", [{ kind: "type", block: 0, at: 0 }]],
+        ],
+      },
     );
   }, 120_000);
 });

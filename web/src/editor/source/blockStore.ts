@@ -17,6 +17,7 @@ import {
   trimmedEnd,
   type Labels,
 } from "./farRuns";
+import { FRONT_MATTER } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 import { readBlocks, type ReadBlocks } from "./sourceParser";
 
@@ -66,7 +67,10 @@ export class BlockStore {
   /** The document of a large text: its first screen read, the rest in far runs. */
   open(text: string): Node | null {
     const scan = scanBlocks(text);
-    const pieces = runsOf(text, scan.cuts, this.lengths.head, this.lengths.run);
+    // Front matter is read with the first screen, however long.
+    const front = FRONT_MATTER.exec(text)?.[0].length ?? 0;
+    const cuts = scan.cuts.filter((cut) => cut >= front);
+    const pieces = runsOf(text, cuts, this.lengths.head, this.lengths.run);
     if (pieces.length < 2) return null;
     this.labels = scan.labels;
     let next = 1;
