@@ -634,6 +634,16 @@ describe("a 5 MiB document", () => {
     const [save] = await host.waitForCalls("save_document");
     expect((save!.args as { document: Document }).document.markdown).toBe(`${BIG}\n`);
 
+    // Select all and cut, then undo, while the far runs stand: the whole text comes back.
+    await editor(page).click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Control+x");
+    await expect.poll(() => editorText(page)).not.toContain("Section 0");
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => editorText(page)).toContain("Section 0");
+    await page.keyboard.press("Control+End");
+    await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
+
     await page.keyboard.press("Control+h");
     const pane = page.getByRole("search", { name: "Find and replace" });
     // Until the page has read the far runs in the background, the count reads them first.
@@ -664,16 +674,6 @@ describe("a 5 MiB document", () => {
     await outline.locator(".outline-heading").last().click({ timeout: 120_000 });
     const heading = editor(page).getByRole("heading", { name: `Section ${SECTIONS - 1}`, exact: true });
     await expect.poll(() => inView(page, heading)).toBe(true);
-
-    // Select all and cut, then undo: the whole text comes back, its last block too.
-    await editor(page).click();
-    await page.keyboard.press("Control+a");
-    await page.keyboard.press("Control+x");
-    await expect.poll(() => editorText(page)).not.toContain("Section 0");
-    await page.keyboard.press("Control+z");
-    await expect.poll(() => editorText(page)).toContain("Section 0");
-    await page.keyboard.press("Control+End");
-    await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
 
     // The print's own document holds the whole text.
     await page.evaluate(() => {
