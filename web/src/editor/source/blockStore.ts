@@ -189,14 +189,15 @@ export class BlockStore {
       end += next.nodeSize;
     }
     this.memory.expand(runs, read.source);
-    tr.replaceWith(at, end + this.typingAreaAfter(tr.doc, end, read.nodes), read.nodes);
+    const before = tr.doc.resolve(at).nodeBefore;
+    const last = read.nodes.at(-1) ?? before ?? undefined;
+    tr.replaceWith(at, end + this.typingAreaAfter(tr.doc, end, last), read.nodes);
   }
 
   // The empty paragraph the package keeps after a last block that is no text block: once
   // the last run's blocks end in text, the whole document would have none there.
-  private typingAreaAfter(doc: Node, end: number, nodes: readonly Node[]): number {
+  private typingAreaAfter(doc: Node, end: number, last: Node | undefined): number {
     const next = doc.nodeAt(end);
-    const last = nodes.at(-1);
     if (next === null || end + next.nodeSize !== doc.content.size || last === undefined) return 0;
     const empty = next.type.name === "paragraph" && next.content.size === 0 && this.memory.originOf(next) === undefined;
     return empty && TEXT_BLOCKS.has(last.type.name) ? next.nodeSize : 0;
