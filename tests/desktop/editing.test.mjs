@@ -85,6 +85,9 @@ test('a 1 MiB file named at launch opens whole', async () => {
     const file = join(home.root, 'large.md');
     writeFileSync(file, text);
     const session = await Session.start({ env: home.env, args: [file] });
+    // Far parts of a large file stand as runs of source until needed: Ctrl+End reads the last.
+    await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.textContent.startsWith('A line of plain prose')`, 120000);
+    await session.sendKeys(await session.element(ACTIVE_EDITOR), `${CONTROL}${END}${RELEASE}`);
     await session.waitFor(`document.querySelector('${ACTIVE_EDITOR}')?.lastElementChild?.textContent === 'The very last paragraph.'`, 120000);
     assert.deepEqual(await tabNames(session), ['large.md']);
     await session.close();

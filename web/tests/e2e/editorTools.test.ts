@@ -434,7 +434,9 @@ describe("a large document, drawn in full only near the view", () => {
       const workspace = document.querySelector<HTMLElement>(".quorvane-workspace")!;
       workspace.style.overflowAnchor = "none";
       workspace.scrollTop = workspace.scrollHeight / 2;
-      const top = workspace.getBoundingClientRect().top;
+      // Below the message lines that stay at the top: one may come or go meanwhile.
+      const messages = workspace.querySelector(":scope > .workspace-messages");
+      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
       const block = [...document.querySelectorAll<HTMLElement>(".ProseMirror > *")].find(
         (element) => element.getBoundingClientRect().top >= top,
       )!;
@@ -448,7 +450,9 @@ describe("a large document, drawn in full only near the view", () => {
     expect(first.far).toBe(true);
     await expect.poll(() => allFull(page)).toBe(true);
     const now = await page.evaluate((text) => {
-      const top = document.querySelector(".quorvane-workspace")!.getBoundingClientRect().top;
+      const workspace = document.querySelector(".quorvane-workspace")!;
+      const messages = workspace.querySelector(":scope > .workspace-messages");
+      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
       const block = [...document.querySelectorAll(".ProseMirror > *")].find((element) =>
         (element.textContent ?? "").startsWith(text),
       )!;
