@@ -343,7 +343,8 @@ describe("DocumentEditor", () => {
     expect(recorded.handle!.getMarkdown()).toBe("cat hat cat\n");
     // Another change clears it; it must not clear F3's below.
     await waitUntil(() => expect(recorded.changes.at(-1)?.[1]).toBe("cat hat cat\n"));
-    expect(status()).toBe("2 matches");
+    // The status is read again once the pane hears of the change, which may come later.
+    await waitUntil(() => expect(status()).toBe("2 matches"));
     await click(buttonNamed(pane, "Close search"));
     expect(root.querySelector(".search-panel")).toBeNull();
     // F3 shows the pane again, in the mode it had last, and finds the first match.
