@@ -93,7 +93,7 @@ void ShellCore::handle(Shell& shell, const std::function<bool(Invocation&)>& com
   route_invocation(shell, resources_, setup_.identity, gate, setup_.url_gate ? setup_.url_gate : no_urls, commands, invocation);
 }
 
-void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string_view message,
+void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string message,
                         std::string window_label, bool local_origin, Responder::Sink answered) {
   Invocation invocation;
   invocation.window_label = std::move(window_label);
@@ -106,7 +106,7 @@ void ShellCore::receive(Shell& shell, const std::function<bool(Invocation&)>& co
   }
   invocation.command = std::move(parsed->command);
   invocation.arguments = std::move(parsed->arguments);
-  invocation.message = message;
+  invocation.message = std::move(message);
   handle(shell, commands, invocation);
 }
 

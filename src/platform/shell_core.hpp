@@ -94,7 +94,7 @@ class ShellCore {
   // A message text from a window's page: parsed and routed; its one answer
   // goes to `answered` on whatever thread gives it (reply_envelope makes the
   // page's text of it).
-  void receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string_view message,
+  void receive(Shell& shell, const std::function<bool(Invocation&)>& commands, std::string message,
                std::string window_label, bool local_origin, Responder::Sink answered);
 
   // A close request to `label`: true when its page decides (it has been sent

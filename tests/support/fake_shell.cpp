@@ -195,7 +195,7 @@ void FakeShell::post_invocation(const std::string& label, const std::string& com
                                 platform::Responder::Sink answered) {
   Json message{{"cmd", command}, {"payload", std::move(args)}};
   post_to_main([this, label, text = message.dump(), answered = std::move(answered)]() mutable {
-    core_.receive(*this, command_handler_, text, label, true, std::move(answered));
+    core_.receive(*this, command_handler_, std::move(text), label, true, std::move(answered));
   });
 }
 

@@ -120,7 +120,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     Responder(std::move(answered)).reject(kNotUnicode);
     return TRUE;
   }
-  self->core_.receive(*self, self->command_handler_, *message, window->label, local_origin, std::move(answered));
+  self->core_.receive(*self, self->command_handler_, std::move(*message), window->label, local_origin, std::move(answered));
   return TRUE;
 }
 
