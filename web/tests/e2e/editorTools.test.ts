@@ -459,6 +459,30 @@ describe("a large document, drawn in full only near the view", () => {
       return block.getBoundingClientRect().top - top;
     }, first.text);
     expect(Math.abs(now - first.top)).toBeLessThan(2);
+
+    // A block above the view that grows later (a code block or a font drawn late) moves
+    // what is in view no more, once the frame after the change is drawn. The editor
+    // draws its blocks anew when they change, so the growth comes from a style sheet.
+    const moved = await page.evaluate(async () => {
+      const workspace = document.querySelector(".quorvane-workspace")!;
+      const messages = workspace.querySelector(":scope > .workspace-messages");
+      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
+      const blocks = [...document.querySelectorAll<HTMLElement>(".ProseMirror > *")];
+      const index = blocks.findIndex((element) => element.getBoundingClientRect().top >= top);
+      const above = blocks.slice(0, index).findLastIndex((element) => {
+        const box = element.getBoundingClientRect();
+        return box.height > 0 && box.bottom <= top;
+      });
+      const where = () => blocks[index]!.getBoundingClientRect().top;
+      const start = where();
+      const sheet = document.createElement("style");
+      const height = blocks[above]!.getBoundingClientRect().height + 150;
+      sheet.textContent = `.ProseMirror > :nth-child(${above + 1}) { min-height: ${height}px; }`;
+      document.head.append(sheet);
+      for (let frame = 0; frame < 2; frame++) await new Promise(requestAnimationFrame);
+      return where() - start;
+    });
+    expect(Math.abs(moved)).toBeLessThan(2);
   });
 });
 

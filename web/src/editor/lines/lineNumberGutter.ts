@@ -4,7 +4,7 @@
 import { EditorView as CodeView } from "@codemirror/view";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node } from "@milkdown/kit/prose/model";
-import { farRunReads } from "../source/farRuns";
+import { farRunReads, watchFarRunReads } from "../source/farRuns";
 import { linesOf, type Lines } from "./lineModel";
 
 export interface GutterTargets {
@@ -115,6 +115,8 @@ export function installLineNumberGutter(
   resizes.observe(view.dom);
   resizes.observe(workspace);
   workspace.addEventListener("scroll", schedule, { passive: true });
+  // A far run read in the background may hold more or fewer lines than estimated.
+  const unwatch = watchFarRunReads(schedule);
   schedule();
 
   return () => {
@@ -123,6 +125,7 @@ export function installLineNumberGutter(
     frame = null;
     mutations.disconnect();
     resizes.disconnect();
+    unwatch();
     workspace.removeEventListener("scroll", schedule);
     gutter.replaceChildren();
   };

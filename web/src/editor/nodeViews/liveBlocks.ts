@@ -23,6 +23,7 @@ import {
 import {
   Plugin,
   PluginKey,
+  type PluginView,
   type Selection,
   type EditorState,
   type Transaction,
@@ -356,14 +357,29 @@ function holdsFarRun(doc: Node, zone: Zone): boolean {
   return found;
 }
 
-class ZoneTracker {
+// The top of the scroller's view: below what sticks at its top (the message lines).
+function viewTop(scroller: HTMLElement, editor: HTMLElement, area: DOMRect): number {
+  let top = Math.max(0, area.top);
+  for (const child of scroller.children) {
+    if (child.contains(editor) || getComputedStyle(child).position !== "sticky") continue;
+    const box = child.getBoundingClientRect();
+    if (box.height > 0 && box.top <= top + 1) top = Math.max(top, box.bottom);
+  }
+  return top;
+}
+
+class ZoneTracker implements PluginView {
   private starts: number[] = [];
   private startsOf: Node | null = null;
   private frame: number | null = null;
   private readonly resizes: ResizeObserver;
+  // The block that stays put on screen and where it stood, until the user scrolls or
+  // edits: blocks drawn late (code, tables, fonts) must not move what the user sees.
+  private pin: { element: Element; top: number } | null = null;
+  private loading = false;
 
   constructor(private readonly view: EditorView) {
-    this.resizes = new ResizeObserver(this.schedule);
+    this.resizes = new ResizeObserver(this.resized);
     this.resizes.observe(view.dom);
     document.addEventListener("scroll", this.scrolled, { capture: true, passive: true });
     this.schedule();
@@ -376,12 +392,27 @@ class ZoneTracker {
     });
   };
 
+  // After layout and before paint: the pinned block goes back where it stood.
+  private readonly resized = () => {
+    const { pin, view } = this;
+    if (pin !== null && pin.element.isConnected && !view.composing && !view.isDestroyed) {
+      const shift = pin.element.getBoundingClientRect().top - pin.top;
+      if (Math.abs(shift) >= 1) scrollingParent(view.dom).scrollTop += shift;
+    }
+    this.schedule();
+  };
+
   // Before the frame, so that the gutter and the painter see the new blocks.
   private readonly scrolled = (event: Event) => {
     const target = event.target;
     if (target === document || (target instanceof globalThis.Node && target.contains(this.view.dom)))
       this.refresh();
   };
+
+  update(view: EditorView, previous: EditorState): void {
+    // An edit moves what it moves; the next frame pins a block again.
+    if (!this.loading && view.state.doc !== previous.doc) this.pin = null;
+  }
 
   private blockStarts(): number[] {
     const { doc } = this.view.state;
@@ -394,14 +425,23 @@ class ZoneTracker {
     return this.starts;
   }
 
-  private rect(start: number, index?: number): DOMRect | null {
+  private element(start: number, index?: number): Element | null {
     const { view } = this;
     // The view's children are its blocks unless a widget stands among them.
     const dom =
       index !== undefined && view.dom.childElementCount === view.state.doc.childCount
         ? view.dom.children[index]
         : view.nodeDOM(start);
-    return dom instanceof Element ? dom.getBoundingClientRect() : null;
+    return dom instanceof Element ? dom : null;
+  }
+
+  private rect(start: number, index?: number): DOMRect | null {
+    return this.element(start, index)?.getBoundingClientRect() ?? null;
+  }
+
+  private pinAt(start: number | undefined): void {
+    const element = start === undefined ? null : this.element(start);
+    this.pin = element === null ? null : { element, top: element.getBoundingClientRect().top };
   }
 
   // The first index whose block satisfies `past` (which holds for a suffix).
@@ -453,7 +493,7 @@ class ZoneTracker {
     if (view.dom.getClientRects().length === 0) return;
     const scroller = scrollingParent(view.dom);
     const area = scroller.getBoundingClientRect();
-    const top = Math.max(0, area.top);
+    const top = viewTop(scroller, view.dom, area);
     const bottom = Math.min(window.innerHeight, area.bottom);
     const height = bottom - top;
     if (height <= 0) return;
@@ -461,19 +501,29 @@ class ZoneTracker {
     const near = this.range(starts, top - NEAR * height, bottom + NEAR * height);
     const state = liveBlocksKey.getState(view.state);
     if (near === null || state === undefined) return;
-    const covered = state.zone.from <= near.from && state.zone.to >= near.to;
-    if (covered && !holdsFarRun(view.state.doc, near)) return;
-    const far = this.range(starts, top - FAR * height, bottom + FAR * height) ?? near;
     const anchor = this.anchor(starts, top, bottom);
+    const covered = state.zone.from <= near.from && state.zone.to >= near.to;
+    if (covered && !holdsFarRun(view.state.doc, near)) {
+      this.pinAt(anchor);
+      return;
+    }
+    const far = this.range(starts, top - FAR * height, bottom + FAR * height) ?? near;
     const before = anchor === undefined ? null : this.rect(anchor);
     // Far runs within reach turn into their blocks in the same step.
     const tr = view.state.tr;
     blockStoreOf(view.state)?.load(tr, far.from, far.to);
     const zone = { from: tr.mapping.map(far.from, -1), to: tr.mapping.map(far.to, 1) };
-    view.dispatch(tr.setMeta(liveBlocksKey, zone).setMeta("addToHistory", false));
-    const after = anchor === undefined ? null : this.rect(tr.mapping.map(anchor, -1));
+    this.loading = true;
+    try {
+      view.dispatch(tr.setMeta(liveBlocksKey, zone).setMeta("addToHistory", false));
+    } finally {
+      this.loading = false;
+    }
+    const kept = anchor === undefined ? undefined : tr.mapping.map(anchor, -1);
+    const after = kept === undefined ? null : this.rect(kept);
     if (before && after && Math.abs(after.top - before.top) >= 1)
       scroller.scrollTop += after.top - before.top;
+    this.pinAt(kept);
   }
 
   destroy(): void {

@@ -30,6 +30,7 @@ const readers = new WeakMap<Node, () => readonly Node[]>();
 const summaries = new WeakMap<Node, Map<string, unknown>>();
 const summarisers = new Map<string, (blocks: readonly Node[]) => unknown>();
 let reads = 0;
+const readWatchers = new Set<() => void>();
 
 export function registerFarRun(run: Node, reader: () => readonly Node[]): void {
   readers.set(run, reader);
@@ -58,6 +59,7 @@ export function readRun(run: Node): void {
   for (const [kind, summarise] of summarisers) kept.set(kind, summarise(blocks));
   summaries.set(run, kept);
   reads++;
+  for (const watcher of readWatchers) watcher();
 }
 
 /** The summary of `kind` of a far run, reading it now when asked to and not yet read. */
@@ -81,6 +83,12 @@ export function withRunsRead(doc: Node): Node {
     else blocks.push(block);
   });
   return doc.type.create(doc.attrs, blocks);
+}
+
+/** Calls `watcher` after each far run read; returns what stops it. */
+export function watchFarRunReads(watcher: () => void): () => void {
+  readWatchers.add(watcher);
+  return () => void readWatchers.delete(watcher);
 }
 
 /** Grows each time a far run is read: facts about runs read earlier may be estimates. */
