@@ -40,6 +40,7 @@ import {
 import { headingIdAt, type HeadingIdOf } from "../plugins/headingIds";
 import { FAR_RUN, farRunView, isFarRun } from "../source/farRuns";
 import { blockStoreOf } from "../source/sourceMemory";
+import { scrollingAncestor, viewTop } from "../scrollArea";
 
 /** Markdown from this length on opens with only the blocks near the viewport drawn. */
 export const LIVE_BLOCKS_FROM = 64 * 1024;
@@ -341,11 +342,11 @@ function topLevelTypes(schema: Schema): NodeType[] {
 // ---- Moving the zone with the viewport ----
 
 function scrollingParent(element: HTMLElement): HTMLElement {
-  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-    const { overflowY } = getComputedStyle(parent);
-    if (overflowY === "auto" || overflowY === "scroll") return parent;
-  }
-  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+  return (
+    scrollingAncestor(element) ??
+    (document.scrollingElement as HTMLElement | null) ??
+    document.documentElement
+  );
 }
 
 function holdsFarRun(doc: Node, zone: Zone): boolean {
@@ -355,17 +356,6 @@ function holdsFarRun(doc: Node, zone: Zone): boolean {
     return false;
   });
   return found;
-}
-
-// The top of the scroller's view: below what sticks at its top (the message lines).
-function viewTop(scroller: HTMLElement, editor: HTMLElement, area: DOMRect): number {
-  let top = Math.max(0, area.top);
-  for (const child of scroller.children) {
-    if (child.contains(editor) || getComputedStyle(child).position !== "sticky") continue;
-    const box = child.getBoundingClientRect();
-    if (box.height > 0 && box.top <= top + 1) top = Math.max(top, box.bottom);
-  }
-  return top;
 }
 
 class ZoneTracker implements PluginView {
@@ -493,7 +483,7 @@ class ZoneTracker implements PluginView {
     if (view.dom.getClientRects().length === 0) return;
     const scroller = scrollingParent(view.dom);
     const area = scroller.getBoundingClientRect();
-    const top = viewTop(scroller, view.dom, area);
+    const top = viewTop(scroller);
     const bottom = Math.min(window.innerHeight, area.bottom);
     const height = bottom - top;
     if (height <= 0) return;

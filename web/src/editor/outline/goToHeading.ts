@@ -3,6 +3,7 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import { drawsLiveBlocksOnly } from "../nodeViews/liveBlocks";
 import { isFarRun } from "../source/farRuns";
 import { blockStoreOf } from "../source/sourceMemory";
+import { scrollingAncestor, viewTop } from "../scrollArea";
 import { extractHeadings } from "./extractHeadings";
 
 // The scroll is driven here, frame by frame: the desktop web view's own smooth
@@ -15,25 +16,6 @@ const SETTLE_FRAMES = 30;
 const STEADY_FRAMES = 3;
 
 const jumps = new WeakMap<EditorView, () => void>();
-
-function scroller(from: HTMLElement): HTMLElement | null {
-  for (let element = from.parentElement; element !== null; element = element.parentElement) {
-    const { overflowY } = getComputedStyle(element);
-    if (overflowY === "auto" || overflowY === "scroll") return element;
-  }
-  return null;
-}
-
-// The top of the scroller's view below what stays stuck there (the message lines).
-function viewTop(container: HTMLElement): number {
-  let top = container.getBoundingClientRect().top;
-  for (const child of container.children) {
-    if (getComputedStyle(child).position !== "sticky") continue;
-    const box = child.getBoundingClientRect();
-    if (box.height > 0) top = Math.max(top, box.bottom);
-  }
-  return top;
-}
 
 /** The scroll position that puts the element at the top of the view, within range. */
 function goalFor(container: HTMLElement, element: Element): number {
@@ -67,7 +49,7 @@ export function goToHeading(view: EditorView, position: number, index?: number):
   // Focused first: the focus must not move the view once the scroll is under way.
   view.focus();
   view.dispatch(state.tr.setSelection(Selection.near(state.doc.resolve(target))));
-  const container = scroller(view.dom);
+  const container = scrollingAncestor(view.dom);
   if (container === null) return;
   const doc = view.state.doc;
   const smooth =

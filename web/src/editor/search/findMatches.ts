@@ -94,19 +94,8 @@ function matchesOfTextBlock(
   options: SearchOptions,
   matches: Match[],
 ): void {
-  const text = blockText(block);
-  for (const found of text.matchAll(pattern)) {
-    const start = found.index;
-    const end = start + found[0].length;
-    if (
-      options.wholeWord &&
-      (isWordCharacter(characterBefore(text, start)) ||
-        isWordCharacter(characterAt(text, end)))
-    ) {
-      continue;
-    }
-    matches.push({ from: offset + 1 + start, to: offset + 1 + end });
-  }
+  for (const { from, to } of textMatches(blockText(block), pattern, options))
+    matches.push({ from: offset + 1 + from, to: offset + 1 + to });
 }
 
 /** The matches inside one top-level block, relative to the block's start. */

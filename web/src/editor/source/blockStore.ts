@@ -171,7 +171,7 @@ export class BlockStore {
     if (this.memory.originOf(first) === undefined) {
       // Back from the undo history after its blocks took its place once: read again,
       // its blocks then write the run's own text.
-      const read = readBlocks(this.schema, this.remark, first.attrs["source"] as string, this.labels, false);
+      const read = this.read(first);
       this.memory.adopt(read.source);
       tr.replaceWith(at, at + first.nodeSize, read.nodes);
       return;

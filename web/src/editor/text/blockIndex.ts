@@ -94,8 +94,12 @@ const factsByBlock = new WeakMap<Node, BlockFacts>();
 const NO_LINE = /^\s*(?:`{3,}|~{3,}|(?:[=*_-]\s*)+$|\|?(?:\s*:?-+:?\s*\|)+\s*(?::?-+:?\s*)?$)/;
 
 // A far run's facts: its blocks' once read, every line and heading at the run's own
-// position; until then an estimate from its source.
+// position; until then an estimate from its source, made once per run.
+const estimates = new WeakMap<Node, BlockFacts>();
+
 function estimatedFacts(run: Node): BlockFacts {
+  const kept = estimates.get(run);
+  if (kept !== undefined) return kept;
   const facts: BlockFacts = { lines: [], characters: 0, textBlocks: 0, words: 0, headings: [] };
   const source = run.attrs["source"] as string;
   // Lines with text, less fences, table rules, underlines and rules.
@@ -104,6 +108,7 @@ function estimatedFacts(run: Node): BlockFacts {
   facts.characters = codePointLength(source);
   facts.words = wordCount(source);
   facts.textBlocks = facts.lines.length;
+  estimates.set(run, facts);
   return facts;
 }
 
