@@ -59,8 +59,6 @@ function frontMatter(text: string): MarkdownNode | null {
 export interface ReadBlocks {
   nodes: Node[];
   source: SourceText;
-  /** False when the blocks could not be matched up with their text. */
-  matched: boolean;
 }
 
 /**
@@ -121,7 +119,7 @@ export function readBlocks(
       });
     else if (made > 0) spans.push({ start: -1, end: -1, count: made, node: null });
   }
-  return { nodes: content.slice(), source: sourceText(text, spans), matched: true };
+  return { nodes: content.slice(), source: sourceText(text, spans) };
 }
 
 /** Parses like the library's parser and remembers each block's source in `memory`. */
