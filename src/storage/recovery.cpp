@@ -39,14 +39,20 @@ std::expected<void, std::string> save_window_sessions(Store& store,
   return store.with([&](StoreConnection& db) -> std::expected<void, std::string> {
     auto transaction = StoreTransaction::begin(db);
     if (!transaction) return std::unexpected(std::move(transaction.error()));
+    // A checkpoint's legacy row is its window's row: a large note is written out once.
+    std::optional<std::string> legacy_payload;
     for (const auto& [label, session] : upserts) {
-      if (auto r = db.execute(kUpsertWindow, {label, session_json(session)}); !r) return r;
+      std::string payload = session_json(session);
+      if (auto r = db.execute(kUpsertWindow, {label, payload}); !r) return r;
       if (auto r = note_stored_session(db, session, from_page); !r) return r;
+      if (legacy && !legacy_payload && session == *legacy) legacy_payload = std::move(payload);
     }
     for (const auto& label : deletes)
       if (auto r = db.execute(kDeleteWindow, {label}); !r) return r;
-    if (legacy)
-      if (auto r = db.execute(kUpsertLegacy, {session_json(*legacy)}); !r) return r;
+    if (legacy) {
+      if (!legacy_payload) legacy_payload = session_json(*legacy);
+      if (auto r = db.execute(kUpsertLegacy, {*legacy_payload}); !r) return r;
+    }
     return transaction->commit();
   });
 }

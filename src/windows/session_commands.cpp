@@ -61,13 +61,12 @@ std::expected<void, std::string> checkpoint_session(const platform::Shell& shell
     // A transfer rewrote this window since the page last heard: its session is outdated.
     if ((*entry)->epoch != epoch) return {};
 
-    Session stored = capture_window_layout(shell, caller, (*entry)->snapshot, std::move(session));
-    std::optional<Session> legacy;
-    if (state.windows.size() == 1) legacy = stored;
     std::vector<std::pair<std::string, Session>> rows;
-    rows.emplace_back(std::string(caller), stored);
+    rows.emplace_back(std::string(caller), capture_window_layout(shell, caller, (*entry)->snapshot, std::move(session)));
+    std::optional<Session> legacy;
+    if (state.windows.size() == 1) legacy = rows.front().second;
     if (auto saved = save_window_sessions(store, rows, {}, legacy, true); !saved) return saved;
-    (*entry)->snapshot = std::move(stored);
+    (*entry)->snapshot = std::move(rows.front().second);
     return {};
   });
 }

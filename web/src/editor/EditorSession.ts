@@ -82,7 +82,7 @@ export class EditorSession {
    */
   constructor(
     crepe: Crepe,
-    baseline: Node | null,
+    baseline: string | null,
     markdown: (doc: Node) => string,
     hooks: SessionHooks,
   ) {
@@ -107,8 +107,7 @@ export class EditorSession {
       clear: clearFormatting,
       codeBlock: toggleCodeBlock(hooks.alert),
     };
-    this.baselineMarkdown =
-      baseline === null ? this.getMarkdown() : this.serialize(baseline);
+    this.baselineMarkdown = baseline ?? this.getMarkdown();
   }
 
   private commands() {

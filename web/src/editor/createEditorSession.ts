@@ -53,9 +53,6 @@ import type { RunLengths } from "./source/blockStore";
 import { farRunNode } from "./source/farRuns";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
 
-export const BASELINE_FAILURE_MESSAGE =
-  "Could not read the saved document baseline";
-
 /** Plug-ins that other parts of the editor add in their fixed places. */
 export interface PluginSlots {
   spelling?: () => Plugin;
@@ -252,19 +249,9 @@ export async function createEditorSession(
     });
     // The same text through the same parser and serialiser gives the same baseline; the
     // parser remembers each block's source, so an unchanged block writes its own text.
-    const sameText = options.savedMarkdown === options.markdown;
-    const baseline = sameText
-      ? null
-      : crepe.editor.action((ctx) => {
-          const parsed: unknown = ctx.get(parserCtx)(options.savedMarkdown);
-          const { schema } = ctx.get(editorViewCtx).state;
-          if (
-            !(parsed instanceof ProseNode) ||
-            parsed.type !== schema.topNodeType
-          )
-            throw new Error(BASELINE_FAILURE_MESSAGE);
-          return parsed;
-        });
+    // A parsed text writes back as it was read, so the saved text is its own baseline:
+    // no second parse of a whole file to learn it.
+    const baseline = options.savedMarkdown === options.markdown ? null : options.savedMarkdown;
     const write = crepe.editor.action((ctx) =>
       blockWriter(ctx.get(schemaCtx), ctx.get(remarkCtx)),
     );

@@ -24,6 +24,7 @@ import type { SearchOptions } from "../../editor/search/searchOptions";
 import { useGoToLine } from "../tools/useGoToLine";
 import { goToHeading } from "../../editor/outline/goToHeading";
 import { printDocument } from "../../editor/print/printDocument";
+import { hasFarRuns } from "../../editor/source/farRuns";
 import { remeasureCodeBlocks } from "../../editor/nodeViews/codeBlockLayout";
 import { useSearchPane } from "../tools/useSearchPane";
 import { useSpelling, type Spelling } from "../../hooks/useSpelling";
@@ -136,7 +137,15 @@ export function DocumentEditor(props: DocumentEditorProps) {
     },
     onLoaded: (editor) => {
       sessionRef.current = editor;
-      statistics.update(editor, true);
+      // A large note's counts and outline go through all of its text: after its first
+      // frame, which then comes that much sooner.
+      if (!hasFarRuns(editor.view.state.doc)) statistics.update(editor, true);
+      else
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            if (!editor.view.isDestroyed) statistics.update(editor, true);
+          }),
+        );
       showSelectionState(editor);
     },
     onSettled: (editor, documentChanged) => {

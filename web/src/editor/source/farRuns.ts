@@ -72,11 +72,16 @@ export function summaryOf<T>(run: Node, kind: string, readNow: boolean): T | und
   return kept?.get(kind) as T | undefined;
 }
 
-/** `doc` with its far runs' blocks in their place (read now where not yet). */
-export function withRunsRead(doc: Node): Node {
+/** True when `doc` holds a far run. */
+export function hasFarRuns(doc: Node): boolean {
   let runs = false;
   doc.forEach((block) => void (runs ||= isFarRun(block)));
-  if (!runs) return doc;
+  return runs;
+}
+
+/** `doc` with its far runs' blocks in their place (read now where not yet). */
+export function withRunsRead(doc: Node): Node {
+  if (!hasFarRuns(doc)) return doc;
   const blocks: Node[] = [];
   doc.forEach((block) => {
     if (isFarRun(block)) blocks.push(...blocksOfRun(block));
