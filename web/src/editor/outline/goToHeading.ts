@@ -4,7 +4,7 @@ import { drawsLiveBlocksOnly } from "../nodeViews/liveBlocks";
 import { isFarRun } from "../source/farRuns";
 import { blockStoreOf } from "../source/sourceMemory";
 import { scrollingAncestor, viewTop } from "../scrollArea";
-import { extractHeadings } from "./extractHeadings";
+import { extractHeadings, type OutlineHeading } from "./extractHeadings";
 
 // The scroll is driven here, frame by frame: the desktop web view's own smooth
 // scrollIntoView may not run at all while nothing else draws, and stops wherever the
@@ -35,12 +35,27 @@ export function goToHeading(view: EditorView, position: number, index?: number):
   // The outline's positions may be older than far runs loaded since.
   if (index !== undefined && blockStoreOf(view.state)?.progressive)
     position = extractHeadings(view.state.doc)[index]?.position ?? position;
-  if (isFarRun(view.state.doc.nodeAt(position))) {
+  const run = view.state.doc.nodeAt(position);
+  if (isFarRun(run)) {
+    // The outline guessed the headings of a run not yet read from its lines: once read,
+    // the run's heading of the same level and text is the one, else the one in its place.
+    const before = extractHeadings(view.state.doc);
+    const wanted = index === undefined ? undefined : before[index];
+    const same = (a: OutlineHeading, b: OutlineHeading | undefined) => a.level === b?.level && a.text === b.text;
+    let ordinal = 0;
+    let alike = 0;
+    for (let i = (index ?? 0) - 1; i >= 0 && before[i]?.position === position; i--) {
+      ordinal++;
+      if (same(before[i]!, wanted)) alike++;
+    }
     const tr = view.state.tr;
     blockStoreOf(view.state)?.load(tr, position, position + 1);
     view.dispatch(tr);
-    const found = index === undefined ? undefined : extractHeadings(view.state.doc)[index];
-    position = found?.position ?? tr.mapping.map(position);
+    const from = tr.mapping.map(position, -1);
+    const to = tr.mapping.map(position + run!.nodeSize, 1);
+    const own = extractHeadings(view.state.doc).filter((heading) => heading.position >= from && heading.position < to);
+    const found = own.filter((heading) => same(heading, wanted))[alike] ?? own[Math.min(ordinal, own.length - 1)];
+    position = found?.position ?? from;
   }
   const { state } = view;
   if (position < 0 || position >= state.doc.content.size) return;

@@ -139,6 +139,44 @@ describe("whole-document features over far runs", () => {
     expect(fixture.session.getMarkdown()).toBe(LONG);
   });
 
+  it("list the headings of far runs before they are read, and jump to one", async () => {
+    const filler = "A paragraph long enough to fill the first screen of this small test ".repeat(3);
+    const parts = (from: number, to: number) =>
+      Array.from({ length: to - from }, (_, i) => `### Far ${from + i}\n\nWords of part ${from + i}.`);
+    const text = [
+      "# Top",
+      filler,
+      "```\n# not a heading\n```",
+      "<!--\n# not one either\n-->",
+      "Setext title\nover two lines\n===",
+      "Second level\n---",
+      "## Closed *marked* `code` [linked](https://example.com) heading ##",
+      "- ## Listed heading",
+      ...parts(0, 20),
+      // A setext heading in a quote needs a parse: the outline learns it once its run is
+      // read, and the heading after it in the same run is still the one jumped to.
+      "> Quoted title\n> ===",
+      "### Target",
+      ...parts(20, 30),
+    ].join("\n\n") + "\n";
+    const fixture = await progressive(text);
+    const { view } = fixture.session;
+    const runs: string[] = [];
+    view.state.doc.forEach((block) => void (isFarRun(block) && runs.push(block.attrs["source"] as string)));
+    expect(runs.some((source) => source.includes("> ===") && source.includes("### Target"))).toBe(true);
+    const exact = extractHeadings((await whole(text)).session.view.state.doc).map((h) => `${h.level} ${h.text}`);
+    const headings = extractHeadings(view.state.doc);
+    expect(headings.map((h) => `${h.level} ${h.text}`)).toEqual(exact.filter((h) => h !== "1 Quoted title"));
+    for (const target of ["Target", "Far 25"]) {
+      const index = extractHeadings(view.state.doc).findIndex((h) => h.text === target);
+      goToHeading(view, extractHeadings(view.state.doc)[index]!.position, index);
+      expect(view.state.selection.$from.parent.textContent).toBe(target);
+    }
+    await readAll(fixture);
+    expect(extractHeadings(view.state.doc).map((h) => `${h.level} ${h.text}`)).toEqual(exact);
+    expect(fixture.edits()).toBe(0);
+  });
+
   it("go to the last line, jump to the last heading, and Ctrl+End, loading only what they need", async () => {
     const fixture = await progressive(LONG);
     await readAll(fixture);

@@ -176,6 +176,87 @@ export function scanBlocks(text: string): Scan {
   return { cuts, labels };
 }
 
+/** A heading as its source line writes it: the outline's entry until its run is read. */
+export interface SourceHeading {
+  level: number;
+  text: string;
+}
+
+const ATX = /^ {0,3}(#{1,6})(?:[ \t]+(.*))?$/;
+const SETEXT = /^ {0,3}(=+|-+)[ \t]*$/;
+// Quote and list markers before a heading line: the heading stands inside them.
+const CONTAINERS = /^(?: {0,3}(?:>|[*+-]|\d{1,9}[.)])[ \t]+)+/;
+
+// A heading's text without its inline marks, links and escapes, as it is drawn mostly.
+function plainInline(text: string): string {
+  return text
+    .replace(/!?\[([^\]]*)\](?:\([^)]*\)|\[[^\]]*\])/g, "$1")
+    .replace(/(`+)(.+?)\1/g, "$2")
+    .replace(/(\*\*|\*|~~)(?=\S)(.*?\S)\1/g, "$2")
+    .replace(/(^|[\s(])(__|_)(?=\S)(.*?\S)\2(?=$|[\s).,;:!?])/g, "$1$3")
+    .replace(/\\([!-/:-@[-`{-~])/g, "$1")
+    .trim();
+}
+
+/**
+ * The headings of a run's source, in order, found line by line: ATX headings (inside
+ * quotes and list items too) and setext headings, none in code or raw HTML. Headings
+ * that need a parse to be told apart (a setext heading in a container) are missed.
+ */
+export function sourceHeadings(source: string): SourceHeading[] {
+  const headings: SourceHeading[] = [];
+  let fence: { char: string; length: number } | null = null;
+  let html: RegExp | null = null;
+  // The lines of the paragraph that a setext underline would make a heading.
+  let paragraph: string[] = [];
+  for (const line of source.split("\n")) {
+    if (fence) {
+      const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
+      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length) fence = null;
+      continue;
+    }
+    if (html) {
+      if (html.test(line)) html = null;
+      continue;
+    }
+    if (line.trim() === "") {
+      paragraph = [];
+      continue;
+    }
+    const bare = line.replace(CONTAINERS, "");
+    const open = FENCE_OPEN.exec(bare);
+    if (open && !(open[1]![0] === "`" && open[2]!.includes("`"))) {
+      fence = { char: open[1]![0]!, length: open[1]!.length };
+      paragraph = [];
+      continue;
+    }
+    const htmlOpen = HTML_OPEN.find(([start]) => start.test(bare));
+    if (htmlOpen && !htmlOpen[1].test(bare.replace(htmlOpen[0], ""))) {
+      html = htmlOpen[1];
+      paragraph = [];
+      continue;
+    }
+    const atx = ATX.exec(bare);
+    if (atx) {
+      const text = (atx[2] ?? "").replace(/(^|[ \t]+)#+[ \t]*$/, "");
+      headings.push({ level: atx[1]!.length, text: plainInline(text) });
+      paragraph = [];
+      continue;
+    }
+    const underline = SETEXT.exec(line);
+    if (underline && paragraph.length > 0) {
+      headings.push({ level: underline[1]![0] === "=" ? 1 : 2, text: plainInline(paragraph.join("\n")) });
+      paragraph = [];
+      continue;
+    }
+    // Only a paragraph at the margin can become a setext heading here.
+    const plain = bare === line && !/^ {4}|^\t|^ {0,3}\|/.test(line) && !SETEXT.test(line) && !DEFINITION.test(line);
+    if (plain && (paragraph.length > 0 || !/^ {0,3}[*_-]/.test(line))) paragraph.push(line.trim());
+    else paragraph = [];
+  }
+  return headings;
+}
+
 /** [start, end) of the head and of each run: the head ends at the first cut past `head`. */
 export function runsOf(
   text: string,

@@ -7,7 +7,7 @@ import type { Node } from "@milkdown/kit/prose/model";
 import { codePointLength } from "../../appearance/text";
 import { blockText, isHardBreak } from "./blockText";
 import { isTypingArea } from "./typingArea";
-import { farRunReads, isFarRun, summariseFarRuns, summaryOf } from "../source/farRuns";
+import { farRunReads, isFarRun, sourceHeadings, summariseFarRuns, summaryOf } from "../source/farRuns";
 
 const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
 
@@ -108,6 +108,11 @@ function estimatedFacts(run: Node): BlockFacts {
   facts.characters = codePointLength(source);
   facts.words = wordCount(source);
   facts.textBlocks = facts.lines.length;
+  // The outline lists the run's headings before it is read, as their lines write them.
+  for (const { level, text } of sourceHeadings(source)) {
+    const runs = text === "" ? [] : [{ text, bold: false, italic: false, strike: false, code: false }];
+    facts.headings.push({ runs, text: text || "Untitled heading", level, offset: 0 });
+  }
   estimates.set(run, facts);
   return facts;
 }
