@@ -46,7 +46,7 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view text
   auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) return refused;
   PageMessage parsed{cmd->get<std::string>()};
-  if (auto payload = message.find("payload"); payload != message.end()) parsed.arguments = *payload;
+  if (auto payload = message.find("payload"); payload != message.end()) parsed.arguments = std::move(*payload);
   return parsed;
 }
 
