@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/str_cat.hpp"
 #include "core/unicode_text.hpp"
 
@@ -23,6 +26,13 @@ constexpr std::string_view kSchemaBatch =
     "          CREATE TABLE IF NOT EXISTS window_recovery (label TEXT PRIMARY KEY, payload TEXT NOT NULL);\n"
     "          PRAGMA user_version=1;";
 static_assert(kSchemaBatch.size() == 487);
+
+// A checkpoint of a large note rewrites two rows of many MiB: with 64 KiB pages SQLite
+// writes and syncs a sixteenth of the pages it would with the default 4 KiB, about half
+// the time. The size takes effect only when the file is created; a store made earlier
+// keeps its pages. The WAL is checkpointed after the same 4 MiB as with the default.
+constexpr std::string_view kPageSize = "PRAGMA page_size=65536";
+constexpr std::int64_t kCheckpointBytes = 4 << 20;
 
 // Our own bookkeeping beside the four tables: what saves wrote that the stored
 // session may not know yet (storage/save_journal.cpp).
@@ -180,7 +190,13 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(const std::filesys
   if (sqlite3_busy_timeout(db.get(), kBusyTimeoutMs) != SQLITE_OK) return std::unexpected(error_of(db.get()));
 
   StoreConnection connection(std::move(db));
+  if (auto r = connection.execute(kPageSize); !r) return std::unexpected(std::move(r.error()));
   if (auto r = connection.execute_batch(kSchemaBatch); !r) return std::unexpected(std::move(r.error()));
+  auto page = connection.query_text("PRAGMA page_size");
+  if (!page) return std::unexpected(std::move(page.error()));
+  const std::int64_t pages = kCheckpointBytes / std::max<std::int64_t>(512, std::atoll(page->value_or("4096").c_str()));
+  if (auto r = connection.execute(str_cat("PRAGMA wal_autocheckpoint=", pages)); !r)
+    return std::unexpected(std::move(r.error()));
   if (auto r = connection.execute(kSaveJournalTable); !r) return std::unexpected(std::move(r.error()));
   return std::make_shared<Store>(std::move(connection));
 }

@@ -56,6 +56,37 @@ TEST_F(StoreTest, FreshStoreHasTheSchemaInWalWithFullSyncAndUserVersion1) {
   });
 }
 
+// Large pages for a new store; a store made with the default pages keeps them and its rows.
+TEST_F(StoreTest, NewStoresHaveLargePagesAndEarlierOnesKeepTheirs) {
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    with(*store, [](StoreConnection& db) {
+      EXPECT_EQ(db.query_text("PRAGMA page_size").value(), "65536");
+      EXPECT_EQ(db.query_text("PRAGMA wal_autocheckpoint").value(), "64");
+    });
+  }
+  fs::remove(path());
+  fs::remove(path().string() + "-wal");
+  fs::remove(path().string() + "-shm");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE settings (key TEXT PRIMARY KEY, payload TEXT NOT NULL);"
+                         "INSERT INTO settings VALUES('search', '{}');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  auto earlier = open();
+  ASSERT_TRUE(earlier);
+  with(*earlier, [](StoreConnection& db) {
+    EXPECT_EQ(db.query_text("PRAGMA page_size").value(), "4096");
+    EXPECT_EQ(db.query_text("PRAGMA wal_autocheckpoint").value(), "1024");
+    EXPECT_EQ(db.query_text("SELECT payload FROM settings WHERE key=?1", {"search"}).value(), "{}");
+  });
+}
+
 TEST_F(StoreTest, ReopeningKeepsRowsAndWritesUserVersionAgain) {
   {
     auto store = open();
