@@ -8,12 +8,16 @@ import { parseMarkdown } from "../fixtures/markdownFixture";
 import { tabTitleFromText } from "../tabTitleFromText";
 import { blockIndex, wordCount } from "./blockIndex";
 import { blockText, documentText, leadingText } from "./blockText";
+import { typingAreaStart } from "./typingArea";
 
-// The whole-document answers that the index must keep giving after any edit.
+// The whole-document answers that the index must keep giving after any edit. The empty
+// paragraph kept after a last non-text block is no line of the file.
 function fromScratch(doc: Node) {
   const lines: number[] = [];
   const headings: { text: string; level: number; position: number }[] = [];
+  const area = typingAreaStart(doc);
   doc.descendants((node, position) => {
+    if (area !== null && position >= area) return false;
     if (!node.isTextblock) return true;
     lines.push(position + 1);
     const text = blockText(node);
@@ -22,7 +26,7 @@ function fromScratch(doc: Node) {
       headings.push({ text: node.textContent.trim() || "Untitled heading", level: Number(node.attrs.level), position });
     return false;
   });
-  const text = documentText(doc);
+  const text = documentText(area === null ? doc : doc.cut(0, area));
   return { lines, characters: codePointLength(text), words: wordCount(text), headings };
 }
 
