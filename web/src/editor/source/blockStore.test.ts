@@ -148,6 +148,7 @@ describe("whole-document features over far runs", () => {
       filler,
       "```\n# not a heading\n```",
       "<!--\n# not one either\n-->",
+      "<!-- a comment on its line -->\n---",
       "Setext title\nover two lines\n===",
       "Second level\n---",
       "## Closed *marked* `code` [linked](https://example.com) heading ##",

@@ -231,8 +231,8 @@ export function sourceHeadings(source: string): SourceHeading[] {
       continue;
     }
     const htmlOpen = HTML_OPEN.find(([start]) => start.test(bare));
-    if (htmlOpen && !htmlOpen[1].test(bare.replace(htmlOpen[0], ""))) {
-      html = htmlOpen[1];
+    if (htmlOpen) {
+      if (!htmlOpen[1].test(bare.replace(htmlOpen[0], ""))) html = htmlOpen[1];
       paragraph = [];
       continue;
     }
