@@ -434,9 +434,10 @@ describe("a large document, drawn in full only near the view", () => {
       const workspace = document.querySelector<HTMLElement>(".quorvane-workspace")!;
       workspace.style.overflowAnchor = "none";
       workspace.scrollTop = workspace.scrollHeight / 2;
-      // Below the message lines that stay at the top: one may come or go meanwhile.
+      // Below the message lines that stay at the top: one may come or go meanwhile (a
+      // message's margins take room outside the box of the lines).
       const messages = workspace.querySelector(":scope > .workspace-messages");
-      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
+      const top = workspace.getBoundingClientRect().top + (messages ? (messages.nextElementSibling as HTMLElement).offsetTop - (messages as HTMLElement).offsetTop : 0);
       const block = [...document.querySelectorAll<HTMLElement>(".ProseMirror > *")].find(
         (element) => element.getBoundingClientRect().top >= top,
       )!;
@@ -452,7 +453,7 @@ describe("a large document, drawn in full only near the view", () => {
     const now = await page.evaluate((text) => {
       const workspace = document.querySelector(".quorvane-workspace")!;
       const messages = workspace.querySelector(":scope > .workspace-messages");
-      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
+      const top = workspace.getBoundingClientRect().top + (messages ? (messages.nextElementSibling as HTMLElement).offsetTop - (messages as HTMLElement).offsetTop : 0);
       const block = [...document.querySelectorAll(".ProseMirror > *")].find((element) =>
         (element.textContent ?? "").startsWith(text),
       )!;
@@ -466,7 +467,7 @@ describe("a large document, drawn in full only near the view", () => {
     const moved = await page.evaluate(async () => {
       const workspace = document.querySelector(".quorvane-workspace")!;
       const messages = workspace.querySelector(":scope > .workspace-messages");
-      const top = messages?.getBoundingClientRect().bottom ?? workspace.getBoundingClientRect().top;
+      const top = workspace.getBoundingClientRect().top + (messages ? (messages.nextElementSibling as HTMLElement).offsetTop - (messages as HTMLElement).offsetTop : 0);
       const blocks = [...document.querySelectorAll<HTMLElement>(".ProseMirror > *")];
       const index = blocks.findIndex((element) => element.getBoundingClientRect().top >= top);
       const above = blocks.slice(0, index).findLastIndex((element) => {
