@@ -32,15 +32,14 @@ const ease = (t: number) => 1 - (1 - t) ** 3;
  * the heading's place in the outline, finds it once a far run holding it is loaded.
  */
 export function goToHeading(view: EditorView, position: number, index?: number): void {
+  const before = extractHeadings(view.state.doc);
+  const wanted = index === undefined ? undefined : before[index];
   // The outline's positions may be older than far runs loaded since.
-  if (index !== undefined && blockStoreOf(view.state)?.progressive)
-    position = extractHeadings(view.state.doc)[index]?.position ?? position;
+  if (blockStoreOf(view.state)?.progressive) position = wanted?.position ?? position;
   const run = view.state.doc.nodeAt(position);
   if (isFarRun(run)) {
     // The outline guessed the headings of a run not yet read from its lines: once read,
     // the run's heading of the same level and text is the one, else the one in its place.
-    const before = extractHeadings(view.state.doc);
-    const wanted = index === undefined ? undefined : before[index];
     const same = (a: OutlineHeading, b: OutlineHeading | undefined) => a.level === b?.level && a.text === b.text;
     let ordinal = 0;
     let alike = 0;

@@ -165,16 +165,16 @@ describe("whole-document features over far runs", () => {
     const runs: string[] = [];
     view.state.doc.forEach((block) => void (isFarRun(block) && runs.push(block.attrs["source"] as string)));
     expect(runs.some((source) => source.includes("> ===") && source.includes("### Target"))).toBe(true);
-    const exact = extractHeadings((await whole(text)).session.view.state.doc).map((h) => `${h.level} ${h.text}`);
-    const headings = extractHeadings(view.state.doc);
-    expect(headings.map((h) => `${h.level} ${h.text}`)).toEqual(exact.filter((h) => h !== "1 Quoted title"));
+    const entries = (doc: Node) => extractHeadings(doc).map((h) => `${h.level} ${h.text}`);
+    const exact = entries((await whole(text)).session.view.state.doc);
+    expect(entries(view.state.doc)).toEqual(exact.filter((h) => h !== "1 Quoted title"));
     for (const target of ["Target", "Far 25"]) {
       const index = extractHeadings(view.state.doc).findIndex((h) => h.text === target);
       goToHeading(view, extractHeadings(view.state.doc)[index]!.position, index);
       expect(view.state.selection.$from.parent.textContent).toBe(target);
     }
     await readAll(fixture);
-    expect(extractHeadings(view.state.doc).map((h) => `${h.level} ${h.text}`)).toEqual(exact);
+    expect(entries(view.state.doc)).toEqual(exact);
     expect(fixture.edits()).toBe(0);
   });
 

@@ -120,6 +120,33 @@ const HTML_OPEN: [RegExp, RegExp][] = [
 const DEFINITION = /^ {0,3}\[(\^?)((?:[^\]\\\n]|\\.){1,999})\]:/;
 const LIST_START = /^(?:[*+-]|\d{1,9}[.)])(?:[ \t]|$)/;
 
+interface Fence {
+  char: string;
+  length: number;
+}
+
+/** The code fence that `line` opens, or null. */
+function fenceOpenedBy(line: string): Fence | null {
+  const open = FENCE_OPEN.exec(line);
+  if (open === null || (open[1]![0] === "`" && open[2]!.includes("`"))) return null;
+  return { char: open[1]![0]!, length: open[1]!.length };
+}
+
+function closesFence(line: string, fence: Fence): boolean {
+  const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
+  return close !== null && close[1]![0] === fence.char && close[1]!.length >= fence.length;
+}
+
+/**
+ * For a line that opens an HTML block of a kind that blank lines do not end: the end
+ * marker still awaited, or null when the line holds it too. Undefined for other lines.
+ */
+function htmlOpenedBy(line: string): RegExp | null | undefined {
+  const kind = HTML_OPEN.find(([start]) => start.test(line));
+  if (kind === undefined) return undefined;
+  return kind[1].test(line.replace(kind[0], "")) ? null : kind[1];
+}
+
 export interface Scan {
   /** Offsets at which a top-level block starts and none before it goes on, in order. */
   cuts: number[];
@@ -131,7 +158,7 @@ export function scanBlocks(text: string): Scan {
   const cuts: number[] = [];
   const labels: Labels = { links: new Set(), notes: new Set() };
   let definitions = "";
-  let fence: { char: string; length: number } | null = null;
+  let fence: Fence | null = null;
   let html: RegExp | null = null;
   let blank = false;
   for (let at = 0; at < text.length; ) {
@@ -139,8 +166,7 @@ export function scanBlocks(text: string): Scan {
     if (end < 0) end = text.length;
     const line = text.slice(at, end);
     if (fence) {
-      const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
-      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length) fence = null;
+      if (closesFence(line, fence)) fence = null;
     } else if (html) {
       if (html.test(line)) html = null;
     } else {
@@ -148,16 +174,9 @@ export function scanBlocks(text: string): Scan {
       if (blank && !isBlank && !/^[ \t]/.test(line) && !LIST_START.test(line) && at > 0)
         cuts.push(at);
       blank = isBlank;
-      const open = FENCE_OPEN.exec(line);
-      if (open && !(open[1]![0] === "`" && open[2]!.includes("`")))
-        fence = { char: open[1]![0]!, length: open[1]!.length };
-      else {
-        for (const [start, close] of HTML_OPEN)
-          if (start.test(line)) {
-            const rest = line.replace(start, "");
-            if (!close.test(rest)) html = close;
-            break;
-          }
+      fence = fenceOpenedBy(line);
+      if (fence === null) {
+        html = htmlOpenedBy(line) ?? null;
         const definition = DEFINITION.exec(line);
         if (definition) {
           (definition[1] ? labels.notes : labels.links).add(definition[2]!);
@@ -205,14 +224,13 @@ function plainInline(text: string): string {
  */
 export function sourceHeadings(source: string): SourceHeading[] {
   const headings: SourceHeading[] = [];
-  let fence: { char: string; length: number } | null = null;
+  let fence: Fence | null = null;
   let html: RegExp | null = null;
   // The lines of the paragraph that a setext underline would make a heading.
   let paragraph: string[] = [];
   for (const line of source.split("\n")) {
     if (fence) {
-      const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
-      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length) fence = null;
+      if (closesFence(line, fence)) fence = null;
       continue;
     }
     if (html) {
@@ -224,15 +242,10 @@ export function sourceHeadings(source: string): SourceHeading[] {
       continue;
     }
     const bare = line.replace(CONTAINERS, "");
-    const open = FENCE_OPEN.exec(bare);
-    if (open && !(open[1]![0] === "`" && open[2]!.includes("`"))) {
-      fence = { char: open[1]![0]!, length: open[1]!.length };
-      paragraph = [];
-      continue;
-    }
-    const htmlOpen = HTML_OPEN.find(([start]) => start.test(bare));
-    if (htmlOpen) {
-      if (!htmlOpen[1].test(bare.replace(htmlOpen[0], ""))) html = htmlOpen[1];
+    fence = fenceOpenedBy(bare);
+    const awaited = fence === null ? htmlOpenedBy(bare) : undefined;
+    if (fence !== null || awaited !== undefined) {
+      html = awaited ?? null;
       paragraph = [];
       continue;
     }
