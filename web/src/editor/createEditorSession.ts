@@ -11,6 +11,7 @@ import {
   schemaCtx,
 } from "@milkdown/kit/core";
 import { listener } from "@milkdown/kit/plugin/listener";
+import { trailingConfig } from "@milkdown/kit/plugin/trailing";
 import { uploadConfig } from "@milkdown/kit/plugin/upload";
 import {
   headingIdGenerator,
@@ -51,6 +52,7 @@ import { listOrder } from "./plugins/listOrder";
 import { touchSelection } from "./plugins/touchSelection";
 import type { RunLengths } from "./source/blockStore";
 import { farRunNode } from "./source/farRuns";
+import { typingAreaPlugin } from "./text/typingArea";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
 
 /** Plug-ins that other parts of the editor add in their fixed places. */
@@ -150,6 +152,8 @@ function configure(
   });
   crepe.editor.use(source.plugin);
   crepe.editor.config(setCodeMirrorTheme(codeBlockTheme));
+  // The typing area is kept by this editor's own plug-in.
+  crepe.editor.config((ctx) => ctx.update(trailingConfig.key, (previous) => ({ ...previous, shouldAppend: () => false })));
   crepe.editor.config((ctx) => {
     ctx.update(editorViewOptionsCtx, (previous) => ({
       ...previous,
@@ -180,7 +184,7 @@ function configure(
       ),
     }));
   });
-  const added: Plugin[] = [source.tracker(), touchSelection(), documentEdges(), ownCopyPlugin()];
+  const added: Plugin[] = [typingAreaPlugin(), source.tracker(), touchSelection(), documentEdges(), ownCopyPlugin()];
   if (plugins.spelling) added.push(plugins.spelling());
   if (plugins.search) added.push(plugins.search());
   // A large document draws only the blocks near the viewport in full.

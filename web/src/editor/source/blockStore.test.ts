@@ -371,6 +371,8 @@ describe("a document opened progressively and edited", () => {
       {
         numRuns: 40,
         examples: [
+          // The package's paragraph after a far run at the end is no undo step.
+          ["# *alpha*\n\n[ref][]\n\n**alpha**\n[ref][]\n\n- [ref][]\n- *alpha* alpha alpha alpha\n\nalpha [ref][] alpha alpha\n*alpha alpha*\n\n\n# **alpha**\n", [{ kind: "type", block: 0, at: 0 }, { kind: "undo" }, { kind: "undo" }, { kind: "redo" }]],
           // The package's paragraph after a last list stays once the list is gone.
           ["- a\n\n  b\n\nalpha\n\n- **alpha**\n- 2) alpha\n\n> alpha [ref][]\n\n- c\n- d\n\n# alpha\n\n- alpha\n- **alpha**\n", [{ kind: "dropBlock", block: 22, at: 0 }, { kind: "type", block: 10, at: 0 }]],
           // Front matter that holds blank lines ends past the first screen's first cut.

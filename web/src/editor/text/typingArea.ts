@@ -4,7 +4,7 @@
 // out until something is typed into it.
 
 import type { Node } from "@milkdown/kit/prose/model";
-import { Selection } from "@milkdown/kit/prose/state";
+import { Plugin, PluginKey, Selection } from "@milkdown/kit/prose/state";
 
 // The blocks after which the package appends no paragraph of its own.
 const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
@@ -27,4 +27,21 @@ export function typingAreaStart(doc: Node): number | null {
 export function documentEnd(doc: Node): Selection {
   const start = typingAreaStart(doc);
   return start === null ? Selection.atEnd(doc) : Selection.near(doc.resolve(start), -1);
+}
+
+/**
+ * Keeps the typing area in place in the package's stead, as no undo step: an undo that
+ * only took away the paragraph the editor added itself would change nothing the user
+ * sees, and would stand before the user's own edits on the redo stack.
+ */
+export function typingAreaPlugin(): Plugin {
+  return new Plugin({
+    key: new PluginKey("quorvane-typing-area"),
+    appendTransaction(_transactions, _oldState, state) {
+      const last = state.doc.lastChild;
+      if (last === null || TEXT_BLOCKS.has(last.type.name)) return null;
+      const tr = state.tr.insert(state.doc.content.size, state.schema.nodes["paragraph"]!.create());
+      return tr.setMeta("addToHistory", false);
+    },
+  });
 }
