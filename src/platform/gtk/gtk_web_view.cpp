@@ -1,6 +1,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <utility>
 
@@ -20,6 +22,23 @@ using Window = GtkShell::Window;
 constexpr const char* kScheme = "quorvane";
 constexpr const char* kOrigin = "quorvane://localhost";
 constexpr const char* kMessageHandler = "kesti";
+
+// A message of this size or more leaves its copies' pages free when it is answered.
+constexpr std::size_t kLargeMessage = 1 << 20;
+
+// The allocator keeps the pages of freed large buffers (a note's text in a message, its
+// JSON, its copy for the store) for reuse; a large note would hold them as long as the
+// window lives. Handing them back once things are quiet costs a few milliseconds.
+void release_freed_pages_soon() {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  g_timeout_add_full(G_PRIORITY_LOW, 1000, [](gpointer) -> gboolean {
+    pending = false;
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+  }, nullptr, nullptr);
+}
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -107,15 +126,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
   const char* uri = webkit_web_view_get_uri(window->view);
   const bool local_origin = uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
-  Responder::Sink answered = [holder, alive = self->alive_](Answer answer) {
+  auto message = message_text(value);
+  const bool large = message && message->size() >= kLargeMessage;
+  Responder::Sink answered = [holder, large, alive = self->alive_](Answer answer) {
     // Replies go out on the main thread, wherever the answer was given.
-    post_while_alive(alive, [holder, text = reply_envelope(answer)] {
+    post_while_alive(alive, [holder, large, text = reply_envelope(answer)] {
       JSCValue* result = jsc_value_new_string(holder->context, text.c_str());
       webkit_script_message_reply_return_value(holder->reply, result);
       g_object_unref(result);
+      if (large || text.size() >= kLargeMessage) release_freed_pages_soon();
     });
   };
-  auto message = message_text(value);
   if (!message) {
     Responder(std::move(answered)).reject(kNotUnicode);
     return TRUE;
