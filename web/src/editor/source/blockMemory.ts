@@ -8,7 +8,7 @@
 
 import { Mark, type Node } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
-import { FRONT_MATTER } from "./frontMatterText";
+import { frontMatterOf } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 
 /** One top-level block as it was read. */
@@ -205,7 +205,7 @@ export class BlockMemory {
     // A rule kept as "---" that now opens the file would read as front matter.
     if (
       pieces[0]!.kept !== null &&
-      FRONT_MATTER.test(text) &&
+      frontMatterOf(text) !== null &&
       children[0]!.type.name !== "front_matter"
     ) {
       pieces[0]!.kept = null;

@@ -17,7 +17,7 @@ import {
   trimmedEnd,
   type Labels,
 } from "./farRuns";
-import { FRONT_MATTER } from "./frontMatterText";
+import { frontMatterOf } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 import { readBlocks, type ReadBlocks } from "./sourceParser";
 
@@ -68,7 +68,7 @@ export class BlockStore {
   open(text: string): Node | null {
     const scan = scanBlocks(text);
     // Front matter is read with the first screen, however long.
-    const front = FRONT_MATTER.exec(text)?.[0].length ?? 0;
+    const front = frontMatterOf(text)?.[0].length ?? 0;
     const cuts = scan.cuts.filter((cut) => cut >= front);
     const pieces = runsOf(text, cuts, this.lengths.head, this.lengths.run);
     if (pieces.length < 2) return null;

@@ -13,7 +13,7 @@ import { markLinksFoundInText } from "../markdown/literalLinks";
 import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import { recordMarksAroundLinks } from "../markdown/nestedMarks";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
-import { FRONT_MATTER } from "./frontMatterText";
+import { frontMatterOf } from "./frontMatterText";
 import { parseInSegments, type Labels } from "./segmentedParse";
 
 interface Span {
@@ -43,7 +43,7 @@ function blockStarts(body: string, definitions: [number, number][]) {
 }
 
 function frontMatter(text: string): MarkdownNode | null {
-  const match = FRONT_MATTER.exec(text);
+  const match = frontMatterOf(text);
   if (!match) return null;
   return {
     type: match[1] === "+++" ? "toml" : "yaml",
