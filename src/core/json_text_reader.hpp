@@ -42,7 +42,8 @@ struct TextNumber {
 // only looked at, including that byte.
 class JsonTextReader {
  public:
-  explicit JsonTextReader(std::string_view text) : text_(text) {}
+  // `depth` is how deep containers may nest.
+  explicit JsonTextReader(std::string_view text, int depth = 128) : text_(text), depth_left_(depth) {}
 
   // The next byte after any whitespace, not consumed; nothing at the end.
   std::optional<char> peek_past_whitespace();

@@ -66,6 +66,16 @@ TEST(ShellCore, PageMessagesAndTheirReplies) {
       {"{\"cmd\":\"args\",\"payload\":{}}\0{\"cmd\":\"fail\"}"s, refused},
       {R"({"cmd":"args","payload":{"path":"a\u0000b"}})", R"({"ok":true,"value":{"path":"a\u0000b"}})"},
       {R"({"cmd":"args","payload":{"p":"\ud83d\ude00"}})", "{\"ok\":true,\"value\":{\"p\":\"\xF0\x9F\x98\x80\"}}"},
+      // Values of every kind, the last of two equal keys, and text around escapes.
+      {" {\"cmd\" : \"args\", \"payload\" : {\"n\":[0,-7,18446744073709551615,1.5,-2e3,true,false,null,{}],"
+       "\"k\":1,\"k\":2,\"t\":\"a\\\"b\\\\c\\/d\\n\\u00e9\"}} ",
+       "{\"ok\":true,\"value\":{\"k\":2,\"n\":[0,-7,18446744073709551615,1.5,-2000.0,true,false,null,{}],"
+       "\"t\":\"a\\\"b\\\\c/d\\n\xC3\xA9\"}}"},
+      // A number no double holds, a trailing comma, a bare word, and nesting past the limit.
+      {R"({"cmd":"args","payload":{"n":1e400}})", refused},
+      {R"({"cmd":"args","payload":{"n":[1,]}})", refused},
+      {R"({"cmd":"args","payload":nothing})", refused},
+      {R"({"cmd":"args","payload":)" + std::string(1000, '[') + std::string(1000, ']') + "}", refused},
   };
   for (const auto& c : cases) {
     auto result = f.shell.send_message("main", c.message);
