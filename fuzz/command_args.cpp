@@ -1,5 +1,6 @@
 // Every typed argument reader on any JSON value (and on a raw body): a value or
-// the "invalid args" text for that key and command, never a crash.
+// the "invalid args" text for that key and command, never a crash. A page's message
+// holding the value reads as nlohmann's parser reads it, or is refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/command_args.hpp"
+#include "platform/shell_core.hpp"
 
 namespace {
 
@@ -39,12 +41,23 @@ void read_all(const quorvane::CommandPayload& args, std::string_view key, std::s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = nlohmann::json::parse(text, nullptr, false);
+  const std::string message = R"({"cmd":"fuzz","payload":)" + std::string(text) + "}";
+  const auto page_message = quorvane::platform::parse_page_message(message);
+  if (page_message) {
+    // The value may close the envelope early and add members of its own.
+    const auto whole = nlohmann::json::parse(message, nullptr, false);
+    if (whole.is_discarded()) std::abort();
+    const auto payload = whole.find("payload");
+    if (page_message->arguments != (payload == whole.end() ? nlohmann::json::object() : *payload)) std::abort();
+  } else if (page_message.error() != quorvane::platform::kNotAnInvocation &&
+             page_message.error() != quorvane::platform::kNotUnicode) {
+    std::abort();
+  }
   if (value.is_discarded()) {
     read_all(quorvane::CommandPayload(std::vector<std::uint8_t>(data, data + size)), "a");
     return 0;
   }
   const quorvane::CommandPayload args(std::move(value));
-  const std::string message = R"({"cmd":"fuzz","payload":)" + std::string(text) + "}";
   read_all(args, "a", message);
   // Every key the value itself holds, so nested values of each type are read.
   if (const auto* object = std::get_if<nlohmann::json>(&args); object && object->is_object())
