@@ -1,6 +1,6 @@
 #include "platform/shell_core.hpp"
 
-#include "core/json_text_reader.hpp"
+#include "core/json_value_reader.hpp"
 #include "core/unicode_text.hpp"
 
 namespace quorvane::platform {
@@ -8,70 +8,6 @@ namespace quorvane::platform {
 namespace {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// One value of a page's message. nlohmann's parser reads a string byte by byte, and a
-// checkpoint of a large note is megabytes of one string: this reader copies the runs
-// between escapes whole. Nesting is limited, so no message can exhaust the stack.
-TextRead<Json> read_value(JsonTextReader& reader) {
-  auto c = reader.peek_past_whitespace();
-  if (!c) return std::unexpected(reader.fault_at_peek("EOF while parsing a value"));
-  if (*c == '{' || *c == '[') {
-    const bool object = *c == '{';
-    if (auto entered = reader.enter(); !entered) return std::unexpected(entered.error());
-    reader.eat();
-    Json value = object ? Json::object() : Json::array();
-    for (bool first = true;;) {
-      std::optional<std::string> key;
-      if (object) {
-        auto next = reader.next_key(first);
-        if (!next) return std::unexpected(next.error());
-        if (!*next) break;
-        if (auto colon = reader.expect_colon(); !colon) return std::unexpected(colon.error());
-        key = std::move(*next);
-      } else {
-        auto more = reader.next_element(first);
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
-      }
-      auto member = read_value(reader);
-      if (!member) return member;
-      // As with nlohmann's parser, the last of two equal keys holds.
-      if (key)
-        value[std::move(*key)] = std::move(*member);
-      else
-        value.push_back(std::move(*member));
-    }
-    reader.leave();
-    if (auto closed = object ? reader.end_object() : reader.end_array(); !closed)
-      return std::unexpected(closed.error());
-    return value;
-  }
-  if (*c == '"') {
-    std::string text;
-    if (auto read = reader.read_string(text); !read) return std::unexpected(read.error());
-    return Json(std::move(text));
-  }
-  if (*c == 't' || *c == 'f') {
-    bool flag = false;
-    if (auto read = reader.read_bool(flag); !read) return std::unexpected(read.error());
-    return Json(flag);
-  }
-  if (*c == 'n') {
-    if (auto read = reader.take_null(); !read) return std::unexpected(read.error());
-    return Json(nullptr);
-  }
-  auto number = reader.read_number("a value");
-  if (!number) return std::unexpected(number.error());
-  switch (number->kind) {
-    case TextNumber::Kind::unsigned_integer:
-      return Json(number->u);
-    case TextNumber::Kind::signed_integer:
-      return Json(number->i);
-    case TextNumber::Kind::floating:
-      break;
-  }
-  return Json(number->f);
-}
 
 }  // namespace
 
@@ -97,10 +33,11 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view text
   // JSON text never holds a raw NUL.
   if (text.find('\0') != std::string_view::npos) return refused;
   if (!is_valid_utf8(text)) return std::unexpected(std::string(kNotUnicode));
-  // Deep enough for anything a page sends, and for a command's own reader to refuse
-  // what it cannot take.
+  // A checkpoint of a large note is megabytes of one string, which this reader copies
+  // in runs. Deep enough for anything a page sends, and for a command's own reader to
+  // refuse what it cannot take.
   JsonTextReader reader(text, 1000);
-  auto read = read_value(reader);
+  auto read = read_json_value(reader);
   if (read) {
     if (auto end = reader.end_of_text(); !end) read = std::unexpected(end.error());
   }

@@ -5,6 +5,7 @@
 import type { Node, Schema } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import type { RemarkParser } from "@milkdown/kit/transformer";
+import { wantsTypingArea } from "../text/typingArea";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import {
   FAR_RUN,
@@ -20,8 +21,6 @@ import {
 import { frontMatterOf } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 import { readBlocks, type ReadBlocks } from "./sourceParser";
-
-const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
 
 
 const LOADED = "quorvaneFarRunsLoaded";
@@ -194,13 +193,13 @@ export class BlockStore {
     tr.replaceWith(at, end + this.typingAreaAfter(tr.doc, end, last), read.nodes);
   }
 
-  // The empty paragraph the package keeps after a last block that is no text block: once
+  // The empty paragraph the editor keeps after a last block that is no text block: once
   // the last run's blocks end in text, the whole document would have none there.
   private typingAreaAfter(doc: Node, end: number, last: Node | undefined): number {
     const next = doc.nodeAt(end);
     if (next === null || end + next.nodeSize !== doc.content.size || last === undefined) return 0;
     const empty = next.type.name === "paragraph" && next.content.size === 0 && this.memory.originOf(next) === undefined;
-    return empty && TEXT_BLOCKS.has(last.type.name) ? next.nodeSize : 0;
+    return empty && !wantsTypingArea(last) ? next.nodeSize : 0;
   }
 }
 

@@ -6,15 +6,20 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, Selection } from "@milkdown/kit/prose/state";
 
-// The blocks after which the package appends no paragraph of its own.
+// The blocks after which no typing area is kept.
 const TEXT_BLOCKS = new Set(["paragraph", "heading"]);
+
+/** Whether a document ending in `block` keeps a typing area after it. */
+export function wantsTypingArea(block: Node): boolean {
+  return !TEXT_BLOCKS.has(block.type.name);
+}
 
 /** Whether `block`, the last of `doc`'s top-level blocks, is that typing area. */
 export function isTypingArea(doc: Node, block: Node): boolean {
   if (doc.childCount < 2 || doc.lastChild !== block) return false;
   if (block.type.name !== "paragraph" || block.content.size > 0) return false;
   const before = doc.child(doc.childCount - 2);
-  return !TEXT_BLOCKS.has(before.type.name);
+  return wantsTypingArea(before);
 }
 
 /** Where the typing area starts, or null when the document has none. */
@@ -39,7 +44,7 @@ export function typingAreaPlugin(): Plugin {
     key: new PluginKey("quorvane-typing-area"),
     appendTransaction(_transactions, _oldState, state) {
       const last = state.doc.lastChild;
-      if (last === null || TEXT_BLOCKS.has(last.type.name)) return null;
+      if (last === null || !wantsTypingArea(last)) return null;
       const tr = state.tr.insert(state.doc.content.size, state.schema.nodes["paragraph"]!.create());
       return tr.setMeta("addToHistory", false);
     },
