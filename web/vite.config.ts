@@ -58,8 +58,22 @@ function editorPreloads(): Plugin {
   };
 }
 
+// A worker has no document: the packages that decode character references through one
+// in a page use their own table there, as they are written to.
+function workerEntities(): Plugin {
+  const table = fileURLToPath(
+    new URL("./node_modules/decode-named-character-reference/index.js", import.meta.url),
+  );
+  return {
+    name: "quorvane-worker-entities",
+    enforce: "pre",
+    resolveId: (source) => (source === "decode-named-character-reference" ? table : null),
+  };
+}
+
 export default defineConfig({
   plugins: [editorPreloads()],
+  worker: { plugins: () => [workerEntities()] },
   define: {
     // The one version number, also CMake's project version.
     __QUORVANE_VERSION__: JSON.stringify(packageJson.version),

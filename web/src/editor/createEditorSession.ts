@@ -54,6 +54,7 @@ import type { RunLengths } from "./source/blockStore";
 import { farRunNode } from "./source/farRuns";
 import { typingAreaPlugin } from "./text/typingArea";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
+import { startRunReaders } from "./source/runReaders";
 
 /** Plug-ins that other parts of the editor add in their fixed places. */
 export interface PluginSlots {
@@ -261,8 +262,8 @@ export async function createEditorSession(
     );
     const markdown = (doc: ProseNode) => source.memory.serialize(doc, write);
     const session = new EditorSession(crepe, baseline, markdown, options);
-    // The far runs are read while the page is idle; the counts, lines and outline are
-    // then told again.
+    // The far runs are read by workers and built while the page is idle; the counts,
+    // lines and outline are then told again.
     const store = source.store();
     const { view } = session;
     if (store?.progressive) {
@@ -277,6 +278,7 @@ export async function createEditorSession(
         },
         () => view.isDestroyed,
         () => performance.now() - input < 500,
+        startRunReaders(),
       );
     }
     return session;

@@ -714,5 +714,10 @@ describe("a 5 MiB document", () => {
       "The last block.",
     );
     expect(await printed.locator("h2").count()).toBe(SECTIONS);
+
+    // Workers read the far runs: their script was fetched, and none failed (the page
+    // reports that as a console error, which fails the test).
+    const scripts = await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name));
+    expect(scripts.some((name) => name.includes("runReader.worker"))).toBe(true);
   }, 600_000);
 });

@@ -1,5 +1,6 @@
 import { TextSelection, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
-import { isFarRun } from "../source/farRuns";
+import type { Node } from "@milkdown/kit/prose/model";
+import { isFarRun, isRead, readRun } from "../source/farRuns";
 import { blockStoreOf } from "../source/sourceMemory";
 import { linesOf } from "./lineModel";
 
@@ -27,12 +28,27 @@ export function parseLineNumber(text: string, maximum: number): number | null {
   return Number.isInteger(line) && line >= 1 && line <= maximum ? line : null;
 }
 
+// The far runs before `line` not yet read count estimated lines: read them now, so that
+// the line gone to is the one the status bar names once the whole file is read.
+function readRunsBefore(doc: Node, line: number): void {
+  for (let unread = true; unread; ) {
+    const start = linesOf(doc).lineStart(line - 1) ?? doc.content.size;
+    unread = false;
+    doc.forEach((block, offset) => {
+      if (offset >= start || !isFarRun(block) || isRead(block)) return;
+      readRun(block);
+      unread = true;
+    });
+  }
+}
+
 /** Puts the cursor at the start of a line and scrolls it into view. */
 export function goToLine(
   state: EditorState,
   line: number,
   dispatch?: (tr: Transaction) => void,
 ): boolean {
+  readRunsBefore(state.doc, line);
   let start = linesOf(state.doc).lineStart(line - 1);
   if (start === undefined) return false;
   const tr = state.tr;

@@ -5,7 +5,6 @@
 // is not spelt out in the source is text again.
 
 import type { Link, Nodes, Parents, Root, Text } from "mdast";
-import { $remark } from "@milkdown/kit/utils";
 
 /** What of a bare address must stand in the source as it is: scheme and host. */
 function spelt(text: string): string {
@@ -55,14 +54,3 @@ function mend(parent: Parents, source: string): void {
 export function keepEscapedAddresses(tree: Root, source: string): void {
   mend(tree, source);
 }
-
-/** The reader with the mend after each parse. */
-export const escapedAddresses = $remark("escapedAddresses", () => function (this: { parser?: unknown }) {
-  const parse = this.parser as ((document: string, file: unknown) => Root) | undefined;
-  if (parse === undefined) return;
-  this.parser = (document: string, file: unknown) => {
-    const tree = parse(document, file);
-    keepEscapedAddresses(tree, String(document));
-    return tree;
-  };
-});

@@ -2,12 +2,14 @@
 // nested emphasis, definitions inside containers, code info strings, and serialiser
 // handlers that write what reads back as the same content.
 
+import type { Root } from "mdast";
 import { remarkCtx, remarkStringifyOptionsCtx, type Editor } from "@milkdown/kit/core";
 import { bulletListSchema, codeBlockSchema, linkSchema } from "@milkdown/kit/preset/commonmark";
+import { $remark } from "@milkdown/kit/utils";
 import { withCodeMeta } from "./codeInfo";
 import { listWithBullet, withListBullets } from "./listBullets";
 import { emptyLinkNode } from "./emptyLink";
-import { escapedAddresses } from "./escapedAddresses";
+import { keepEscapedAddresses } from "./escapedAddresses";
 import { definitionNode } from "./nestedDefinitions";
 import {
   bareLinkHandler,
@@ -18,6 +20,17 @@ import {
 import { frontMatterHandlers, frontMatterNode } from "./frontMatter";
 import { nestedMarkHandlers, nestedMarkSchemas, withOrderedMarks } from "./nestedMarks";
 import { serializerMends } from "./serializerMends";
+
+/** The reader with the mend after each parse. */
+export const escapedAddresses = $remark("escapedAddresses", () => function (this: { parser?: unknown }) {
+  const parse = this.parser as ((document: string, file: unknown) => Root) | undefined;
+  if (parse === undefined) return;
+  this.parser = (document: string, file: unknown) => {
+    const tree = parse(document, file);
+    keepEscapedAddresses(tree, String(document));
+    return tree;
+  };
+});
 
 // Marks open in priority order, lowest outermost. A link opened inside emphasis would be
 // closed and reopened where the emphasis ends, making "[*foo* bar][]" two links.

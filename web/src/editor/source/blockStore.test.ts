@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
 import { isTypingArea } from "../text/typingArea";
 import { linesOf } from "../lines/lineModel";
-import { goToLine } from "../lines/goToLine";
+import { goToLine, goToLineValue } from "../lines/goToLine";
 import { extractHeadings } from "../outline/extractHeadings";
 import { goToHeading } from "../outline/goToHeading";
 import { findMatches, inFarRun } from "../search/findMatches";
@@ -176,6 +176,22 @@ describe("whole-document features over far runs", () => {
     await readAll(fixture);
     expect(entries(view.state.doc)).toEqual(exact);
     expect(fixture.edits()).toBe(0);
+  });
+
+  it("go to the line the status bar names once the file is read, also before it is", async () => {
+    // Blank lines inside code are lines of the editor that a run's estimate leaves out.
+    const text =
+      Array.from({ length: 30 }, (_, i) => `## Part ${i}\n\n\`\`\`\nfirst ${i}\n\n\nlast ${i}\n\`\`\`\n\nAfter ${i}.`).join("\n\n") + "\n";
+    const fixture = await progressive(text);
+    const { view } = fixture.session;
+    const line = 100;
+    expect(goToLine(view.state, line, view.dispatch)).toBe(true);
+    const landed = view.state.selection.$from.parent.textContent;
+    await readAll(fixture);
+    expect(goToLineValue(view.state).current).toBe(line);
+    const exact = (await whole(text)).session.view;
+    goToLine(exact.state, line, exact.dispatch);
+    expect(landed).toBe(exact.state.selection.$from.parent.textContent);
   });
 
   it("go to the last line, jump to the last heading, and Ctrl+End, loading only what they need", async () => {

@@ -2,6 +2,7 @@
 // from) and, in a large file, the far runs' source and their parsed blocks once read.
 // Loading a far run is no edit: never an undo step, the same text, the same view.
 
+import type { Root } from "mdast";
 import type { Node, Schema } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import type { RemarkParser } from "@milkdown/kit/transformer";
@@ -20,6 +21,7 @@ import {
 } from "./farRuns";
 import { frontMatterOf } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
+import type { RunReaders } from "./runReaders";
 import { readBlocks, type ReadBlocks } from "./sourceParser";
 
 
@@ -46,8 +48,19 @@ export interface RunLengths {
   run?: number;
 }
 
+/**
+ * Far runs in one request to a worker, requests waiting for answers at a time, and far
+ * runs asked for ahead of the blocks built: their trees wait in memory meanwhile.
+ */
+const RUNS_PER_REQUEST = 4;
+const IN_FLIGHT = 6;
+const READ_AHEAD = 32;
+const READ_ALONE = "A worker could not read the document; the page reads it on its own: ";
+
 export class BlockStore {
   private labels: Labels = { links: new Set(), notes: new Set() };
+  /** Far runs' trees read by a worker, each taken by the run's next read. */
+  private readonly trees = new WeakMap<Node, Root>();
   /** The far runs of the open document, once it had some. */
   private runs = false;
 
@@ -103,36 +116,107 @@ export class BlockStore {
     return doc;
   }
 
-  /** The blocks of a far run, read from its source. */
+  /** The blocks of a far run, read from its source (or from its tree, once a worker read it). */
   read(run: Node): ReadBlocks {
-    return readBlocks(this.schema, this.remark, run.attrs["source"] as string, this.labels, false);
+    const tree = this.trees.get(run);
+    this.trees.delete(run);
+    return readBlocks(this.schema, this.remark, run.attrs["source"] as string, this.labels, false, tree);
   }
 
   /**
    * Reads the far runs of `doc` not yet read, a few at a time while the page is idle;
-   * `done` runs once all are. Stops when `stopped` says so.
+   * `done` runs once all are. Stops when `stopped` says so. With `readers`, workers read
+   * the runs' Markdown and the page only builds their blocks; if a worker fails, the
+   * page reads the rest itself.
    */
-  readInBackground(doc: Node, done: () => void, stopped: () => boolean, typing: () => boolean = () => false): void {
+  readInBackground(
+    doc: Node,
+    done: () => void,
+    stopped: () => boolean,
+    typing: () => boolean = () => false,
+    readers: RunReaders | null = null,
+  ): void {
     const runs: Node[] = [];
     doc.forEach((block) => {
       if (isFarRun(block) && !isRead(block)) runs.push(block);
     });
-    if (runs.length === 0) return;
+    if (runs.length === 0) {
+      readers?.close();
+      done();
+      return;
+    }
     let next = 0;
+    let asked = 0;
+    let inFlight = 0;
+    let alone = readers === null;
+    let scheduled = false;
+    let closed = false;
+    const answered = new Set<Node>();
+    const close = () => {
+      closed = true;
+      readers?.close();
+    };
+    const finish = () => {
+      close();
+      done();
+    };
+    // A few requests wait at each worker, so that none stands idle between answers,
+    // and the workers read only a little ahead of the blocks the page has built.
+    const ask = () => {
+      while (!alone && inFlight < IN_FLIGHT && asked - next < READ_AHEAD && asked < runs.length) {
+        const batch = runs.slice(asked, asked + RUNS_PER_REQUEST);
+        asked += batch.length;
+        inFlight++;
+        readers!.read(batch.map((run) => run.attrs["source"] as string), this.labels).then(
+          (trees) => {
+            inFlight--;
+            batch.forEach((run, i) => {
+              answered.add(run);
+              if (!isRead(run) && trees[i] !== undefined) this.trees.set(run, trees[i]);
+            });
+            ask();
+            wake();
+          },
+          (failure: unknown) => {
+            inFlight--;
+            if (!alone && !closed) console.error(`${READ_ALONE}${failure instanceof Error ? failure.message : String(failure)}`);
+            alone = true;
+            wake();
+          },
+        );
+      }
+    };
+    // A run loaded near the view meanwhile took its tree along: it is read again here.
+    const ready = (run: Node) => alone || isRead(run) || answered.has(run);
+    const wake = () => {
+      if (stopped()) close();
+      if (scheduled || closed) return;
+      scheduled = true;
+      later(idle);
+    };
     const idle = (deadline?: IdleDeadline) => {
-      if (stopped()) return;
+      scheduled = false;
+      if (stopped()) {
+        close();
+        return;
+      }
       // Keys come first: while the user types, reading waits.
       if (typing()) {
-        setTimeout(() => later(idle), 200);
+        setTimeout(wake, 200);
         return;
       }
       const until = performance.now() + 8;
-      do readRun(runs[next++]!);
-      while (next < runs.length && performance.now() < until && (deadline?.timeRemaining() ?? 1) > 2);
-      if (next < runs.length) later(idle);
-      else done();
+      while (next < runs.length && ready(runs[next]!)) {
+        readRun(runs[next++]!);
+        if (performance.now() >= until || (deadline?.timeRemaining() ?? 1) <= 2) break;
+      }
+      if (next >= runs.length) finish();
+      ask();
+      if (next < runs.length && ready(runs[next]!)) wake();
+      // Otherwise the next answer wakes the reading.
     };
-    later(idle);
+    ask();
+    wake();
   }
 
   /**
@@ -203,9 +287,26 @@ export class BlockStore {
   }
 }
 
+// Without idle callbacks, a message to itself: timers that set timers wait at least
+// 4 ms each, which would leave the page idle a third of the time it has to read.
+let turns: MessageChannel | null = null;
+const waiting: (() => void)[] = [];
+
 function later(run: (deadline?: IdleDeadline) => void): void {
-  if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 200 });
-  else setTimeout(run, 0);
+  if (typeof requestIdleCallback === "function") {
+    requestIdleCallback(run, { timeout: 200 });
+    return;
+  }
+  if (typeof MessageChannel !== "function") {
+    setTimeout(run, 0);
+    return;
+  }
+  if (turns === null) {
+    turns = new MessageChannel();
+    turns.port1.onmessage = () => waiting.shift()?.();
+  }
+  waiting.push(() => run());
+  turns.port2.postMessage(null);
 }
 
 // The text of consecutive far runs with the gaps between them, as in the file.

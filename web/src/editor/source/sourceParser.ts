@@ -64,6 +64,8 @@ export interface ReadBlocks {
 /**
  * Reads `text` as the library's parser does, one top-level node after another, with
  * each node's source; `known` are labels defined outside it, when it is part of a file.
+ * `tree`: the text's syntax tree when it was read already (not at the start of a file),
+ * which this takes over.
  */
 export function readBlocks(
   schema: Schema,
@@ -71,11 +73,13 @@ export function readBlocks(
   text: string,
   known?: Labels,
   atStart = true,
+  tree?: Root,
 ): ReadBlocks {
   const front = atStart ? frontMatter(text) : null;
   const base = front?.position?.end.offset ?? 0;
   const body = text.slice(base);
-  const parsed = parseInSegments((piece) => remark.parse(piece), body, undefined, known);
+  const parsed =
+    tree !== undefined && front === null ? tree : parseInSegments((piece) => remark.parse(piece), body, undefined, known);
   const definitions = parsed.children.flatMap((child): [number, number][] => {
     const { start, end } = child.position ?? {};
     return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined
@@ -95,14 +99,14 @@ export function readBlocks(
   keepNestedDefinitions(parsed);
   markLinksFoundInText(parsed);
   recordListBullets(parsed, body);
-  const tree = remark.runSync(parsed, body) as MarkdownNode;
-  recordMarksAroundLinks(tree as unknown as Root);
+  const transformed = remark.runSync(parsed, body) as MarkdownNode;
+  recordMarksAroundLinks(transformed as unknown as Root);
   const state = new ParserState(schema);
   // What the document node's own runner does, one child at a time.
   state.openNode(schema.topNodeType);
   const content = state.top()!.content;
   const spans: Span[] = [];
-  const children = tree.children ?? [];
+  const children = transformed.children ?? [];
   for (const child of front ? [front, ...children] : children) {
     const count = content.length;
     state.next(child);

@@ -1,0 +1,81 @@
+// Workers that read far runs' Markdown while the page stays free for the user. Each
+// reads the requests it is given in order; the page hands them out to whichever has
+// fewest waiting.
+
+import type { Root } from "mdast";
+import type { RunAnswer, RunRequest } from "./markdownReader";
+import type { Labels } from "./segmentedParse";
+
+export interface RunReaders {
+  /** The trees of `texts`, in order; rejects once a worker failed. */
+  read(texts: string[], labels: Labels): Promise<Root[]>;
+  /** Ends the workers; what was asked and not yet answered is rejected. */
+  close(): void;
+}
+
+interface Waiting {
+  resolve: (trees: Root[]) => void;
+  reject: (failure: Error) => void;
+}
+
+interface Reader {
+  worker: Worker;
+  waiting: Map<number, Waiting>;
+}
+
+/** How many workers read at once: the machine's cores, less the page's own, up to 3. */
+export function readerCount(cores = globalThis.navigator?.hardwareConcurrency ?? 2): number {
+  return Math.max(1, Math.min(3, cores - 1));
+}
+
+/** Starts the workers, or answers null where the page can have none. */
+export function startRunReaders(count = readerCount()): RunReaders | null {
+  if (typeof Worker !== "function") return null;
+  const readers: Reader[] = [];
+  let next = 0;
+  let broken: Error | null = null;
+  const fail = (failure: Error) => {
+    broken ??= failure;
+    for (const reader of readers) {
+      reader.worker.terminate();
+      for (const waiting of reader.waiting.values()) waiting.reject(broken);
+      reader.waiting.clear();
+    }
+  };
+  try {
+    for (let i = 0; i < count; i++) {
+      const worker = new Worker(new URL("./runReader.worker.ts", import.meta.url), { type: "module" });
+      const reader: Reader = { worker, waiting: new Map() };
+      worker.addEventListener("message", (event: MessageEvent<RunAnswer>) => {
+        const answer = event.data;
+        const waiting = reader.waiting.get(answer.id);
+        if (waiting === undefined) return;
+        reader.waiting.delete(answer.id);
+        if ("trees" in answer) waiting.resolve(answer.trees);
+        else fail(new Error(answer.error));
+      });
+      worker.addEventListener("error", (event) => fail(new Error(event.message || "A run reader failed.")));
+      worker.addEventListener("messageerror", () => fail(new Error("A run reader's answer could not be read.")));
+      readers.push(reader);
+    }
+  } catch {
+    // A page whose policy or engine refuses workers reads on its own thread.
+    fail(new Error("No run reader could be started."));
+    return null;
+  }
+  return {
+    read(texts, labels) {
+      if (broken !== null) return Promise.reject(broken);
+      const reader = readers.reduce((best, each) => (each.waiting.size < best.waiting.size ? each : best));
+      const id = next++;
+      const request: RunRequest = { id, texts, links: [...labels.links], notes: [...labels.notes] };
+      return new Promise((resolve, reject) => {
+        reader.waiting.set(id, { resolve, reject });
+        reader.worker.postMessage(request);
+      });
+    },
+    close() {
+      fail(new Error("The run readers were closed."));
+    },
+  };
+}
