@@ -1,3 +1,4 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { parseMarkdown, stateFor } from "../fixtures/markdownFixture";
 import { goToLine, goToLineValue, parseLineNumber } from "./goToLine";
@@ -41,6 +42,18 @@ describe("counts", () => {
     ["", 0],
   ])("%j has %i words", (text, words) => {
     expect(wordCount(text)).toBe(words);
+  });
+
+  it("counts the words a word pattern finds, in any script", () => {
+    const word = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
+    const character = fc.constantFrom(..."aZ09 '-_\u2019\u0301é\u00e9ß日本😀𝟘\ud800\udc00\n.,".split(""), "😀", "𝟘", "\ud835\udfd8");
+    fc.assert(
+      fc.property(fc.array(character, { maxLength: 40 }), (characters) => {
+        const text = characters.join("");
+        expect(wordCount(text)).toBe([...text.matchAll(word)].length);
+      }),
+      { numRuns: 2000 },
+    );
   });
 });
 

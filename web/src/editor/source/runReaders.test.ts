@@ -54,8 +54,8 @@ describe("the run readers' Markdown reader", () => {
       expect(structuredClone(read(text))).toEqual(tools.remark.parse(text));
   });
 
-  it("reads as many workers as the machine has cores to spare, one to three", () => {
-    expect([1, 2, 4, 16].map((cores) => readerCount(cores))).toEqual([1, 1, 3, 3]);
+  it("reads as many workers as the machine has cores to spare, one or two", () => {
+    expect([1, 2, 3, 16].map((cores) => readerCount(cores))).toEqual([1, 1, 2, 2]);
   });
 });
 

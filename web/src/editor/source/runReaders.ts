@@ -23,9 +23,10 @@ interface Reader {
   waiting: Map<number, Waiting>;
 }
 
-/** How many workers read at once: the machine's cores, less the page's own, up to 3. */
+/** How many workers read at once: the cores beside the page's own, up to two (each more
+ * holds its own heap, about 70 MB more at the peak of a 5 MiB file, for less gain). */
 export function readerCount(cores = globalThis.navigator?.hardwareConcurrency ?? 2): number {
-  return Math.max(1, Math.min(3, cores - 1));
+  return Math.max(1, Math.min(2, cores - 1));
 }
 
 /** Starts the workers, or answers null where the page can have none. */

@@ -9,11 +9,36 @@ import { blockText, isHardBreak } from "./blockText";
 import { isTypingArea } from "./typingArea";
 import { farRunReads, isFarRun, sourceHeadings, summariseFarRuns, summaryOf } from "../source/farRuns";
 
-const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
+// A word starts at a letter or digit and goes on through letters, digits, marks,
+// apostrophes and hyphens. Counted a character at a time, without a match per word:
+// a large file's estimates count millions of words at once.
+const WORD_START = /[\p{L}\p{N}]/u;
+const WORD_PART = /[\p{M}'\u2019-]/u;
 
 export function wordCount(text: string): number {
   let count = 0;
-  for (const _ of text.matchAll(WORD)) count++;
+  let inWord = false;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    let start: boolean;
+    let part: boolean;
+    if (code < 0x80) {
+      const lower = code | 0x20;
+      start = (code >= 0x30 && code <= 0x39) || (lower >= 0x61 && lower <= 0x7a);
+      part = start || code === 0x27 || code === 0x2d;
+    } else {
+      const pair = code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00;
+      const character = pair ? text.slice(i, i + 2) : text[i]!;
+      if (pair) i++;
+      start = WORD_START.test(character);
+      part = start || WORD_PART.test(character);
+    }
+    if (inWord) inWord = part;
+    else if (start) {
+      count++;
+      inWord = true;
+    }
+  }
   return count;
 }
 
