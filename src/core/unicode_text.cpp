@@ -1,5 +1,8 @@
 #include "core/unicode_text.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quorvane {
 namespace {
 
@@ -69,6 +72,13 @@ bool is_valid_utf8(std::string_view bytes) {
   const unsigned char* p = bytes_of(bytes);
   const unsigned char* end = p + bytes.size();
   while (p < end) {
+    // A page's message is megabytes of mostly ASCII: eight bytes at a time while no
+    // byte has its high bit set.
+    std::uint64_t eight;
+    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
+      p += 8;
+      continue;
+    }
     const std::size_t length = utf8_sequence_length(p, end);
     if (length == 0) return false;
     p += length;

@@ -39,6 +39,21 @@ TEST(UnicodeText, InvalidBytesBecomeOneReplacementPerMaximalSubpart) {
   EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), u"a\uFFFDb");
 }
 
+TEST(UnicodeText, AFaultAnywhereInLongTextIsFound) {
+  // Wherever it stands against the eight-byte steps over plain text.
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (const std::string fault : {"\xFF", "\xC3", "\xED\xA0\x80"}) {
+      std::string text(24, 'a');
+      EXPECT_TRUE(is_valid_utf8(text));
+      text.insert(at, fault);
+      EXPECT_FALSE(is_valid_utf8(text)) << at << " " << fault.size();
+      text = std::string(24, 'a');
+      text.insert(at, "\xC3\xA9");
+      EXPECT_TRUE(is_valid_utf8(text)) << at;
+    }
+  }
+}
+
 TEST(UnicodeText, UnpairedSurrogatesAreRefusedOrReplaced) {
   const std::pair<std::u16string, std::optional<std::string>> cases[] = {
       {u"ab", "ab"},
