@@ -1,8 +1,14 @@
 // Page limits count Unicode code points, not UTF-16 units.
 
+/** The code points of `text`: its UTF-16 units less one for each surrogate pair. */
 export function codePointLength(text: string): number {
-  let count = 0;
-  for (const _ of text) count++;
+  let count = text.length;
+  for (let i = 0; i < text.length - 1; i++) {
+    if ((text.charCodeAt(i) & 0xfc00) === 0xd800 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      count--;
+      i++;
+    }
+  }
   return count;
 }
 

@@ -1,5 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { codePointLength } from "../../appearance/text";
 import { parseMarkdown, stateFor } from "../fixtures/markdownFixture";
 import { goToLine, goToLineValue, parseLineNumber } from "./goToLine";
 import { lineAndColumn, lineStarts, linesOf, selectionStatistics, textCounts, wordCount } from "./lineModel";
@@ -44,13 +45,15 @@ describe("counts", () => {
     expect(wordCount(text)).toBe(words);
   });
 
-  it("counts the words a word pattern finds, in any script", () => {
+  it("counts the words a word pattern finds and the code points, in any script", () => {
     const word = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'\u2019-]*/gu;
+    // Halves of surrogate pairs too, alone or in the wrong order.
     const character = fc.constantFrom(..."aZ09 '-_\u2019\u0301é\u00e9ß日本😀𝟘\ud800\udc00\n.,".split(""), "😀", "𝟘", "\ud835\udfd8");
     fc.assert(
       fc.property(fc.array(character, { maxLength: 40 }), (characters) => {
         const text = characters.join("");
         expect(wordCount(text)).toBe([...text.matchAll(word)].length);
+        expect(codePointLength(text)).toBe([...text].length);
       }),
       { numRuns: 2000 },
     );
