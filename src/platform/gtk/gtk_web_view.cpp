@@ -28,13 +28,13 @@ constexpr std::size_t kLargeMessage = 1 << 20;
 
 // The allocator keeps the pages of freed large buffers (a note's text in a message, its
 // JSON, its copy for the store) for reuse; a large note would hold them as long as the
-// window lives. Handing them back once things are quiet costs a few milliseconds.
+// window lives. Handing them back once things are quiet costs a few milliseconds. Not
+// sooner: while the user types, the next checkpoint would fault the same pages in again.
 void release_freed_pages_soon() {
-  static bool pending = false;
-  if (pending) return;
-  pending = true;
-  g_timeout_add_full(G_PRIORITY_LOW, 1000, [](gpointer) -> gboolean {
-    pending = false;
+  static guint pending = 0;
+  if (pending != 0) g_source_remove(pending);
+  pending = g_timeout_add_full(G_PRIORITY_LOW, 2000, [](gpointer) -> gboolean {
+    pending = 0;
     malloc_trim(0);
     return G_SOURCE_REMOVE;
   }, nullptr, nullptr);
