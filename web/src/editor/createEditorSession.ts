@@ -54,7 +54,7 @@ import type { RunLengths } from "./source/blockStore";
 import { farRunNode } from "./source/farRuns";
 import { typingAreaPlugin } from "./text/typingArea";
 import { blockWriter, sourceMemory, type SourceMemory } from "./source/sourceMemory";
-import { startRunReaders } from "./source/runReaders";
+import { readerCount, startRunReaders } from "./source/runReaders";
 
 /** Plug-ins that other parts of the editor add in their fixed places. */
 export interface PluginSlots {
@@ -278,7 +278,7 @@ export async function createEditorSession(
         },
         () => view.isDestroyed,
         () => performance.now() - input < 500,
-        startRunReaders(),
+        startRunReaders(readerCount(options.markdown.length)),
       );
     }
     return session;

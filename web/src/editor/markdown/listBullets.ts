@@ -64,6 +64,13 @@ const OTHER: Record<Bullet, Bullet> = { "*": "-", "-": "*", "+": "-" };
  */
 export const listWithBullet: Handle = (node: List, parent, state, info) => {
   const bullet = (node as List & { bullet?: unknown }).bullet;
+  // The package switches bullets when the list written last used the same one, so that
+  // two lists in a row stay two. A list inside an item with no list before it in that
+  // item follows no list it could join: the one written last stood outside the item.
+  if (parent?.type === "listItem") {
+    const before = parent.children.slice(0, parent.children.indexOf(node as never));
+    if (!before.some((child) => child.type === "list")) state.bulletLastUsed = undefined;
+  }
   if (node.ordered || !isBullet(bullet)) return defaultHandlers.list(node, parent, state, info);
   const { options } = state;
   const saved = { bullet: options.bullet, bulletOther: options.bulletOther };

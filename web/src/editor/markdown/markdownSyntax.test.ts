@@ -120,8 +120,9 @@ describe("rewritten blocks", () => {
         const doc = tools.parse(`${pieces.join("")}\n`);
         expect(shape(tools.parse(tools.serializeWhole(doc)))).toBe(shape(doc));
       }),
-      // An e-mail address with an underscore in its domain, which "<…>" does not take.
-      { numRuns: 1500, examples: [[["a@b.cd", "_", "www\\.x.yz", "*"]]] },
+      // An e-mail address with an underscore in its domain, which "<…>" does not take;
+      // an empty list inside an item after a list of the same bullet ("*\n- *").
+      { numRuns: 1500, examples: [[["a@b.cd", "_", "www\\.x.yz", "*"]], [["*", "\n", "-", " ", "*"]]] },
     );
   }, 60_000);
 });

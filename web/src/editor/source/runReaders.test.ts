@@ -12,7 +12,7 @@ import { findMatches } from "../search/findMatches";
 import { DEFAULT_SEARCH_OPTIONS } from "../search/searchOptions";
 import { isFarRun, isRead } from "./farRuns";
 import { markdownReader, runTree } from "./markdownReader";
-import { readerCount, type RunReaders } from "./runReaders";
+import { readerCount, SECOND_READER_FROM, type RunReaders } from "./runReaders";
 import { blockStoreOf } from "./sourceMemory";
 
 const { tests: examples } = createRequire(import.meta.url)("commonmark-spec") as {
@@ -54,8 +54,9 @@ describe("the run readers' Markdown reader", () => {
       expect(structuredClone(read(text))).toEqual(tools.remark.parse(text));
   });
 
-  it("reads as many workers as the machine has cores to spare, one or two", () => {
-    expect([1, 2, 3, 16].map((cores) => readerCount(cores))).toEqual([1, 1, 2, 2]);
+  it("reads with a second worker only where there is much to read and a core to spare", () => {
+    const large = SECOND_READER_FROM;
+    expect([[large - 1, 16], [large, 16], [large, 3], [large, 2], [large, 1]].map(([length, cores]) => readerCount(length!, cores))).toEqual([1, 2, 2, 1, 1]);
   });
 });
 

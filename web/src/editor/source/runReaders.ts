@@ -23,14 +23,20 @@ interface Reader {
   waiting: Map<number, Waiting>;
 }
 
-/** How many workers read at once: the cores beside the page's own, up to two (each more
- * holds its own heap, about 70 MB more at the peak of a 5 MiB file, for less gain). */
-export function readerCount(cores = globalThis.navigator?.hardwareConcurrency ?? 2): number {
-  return Math.max(1, Math.min(2, cores - 1));
+/** Text from which a second worker reads beside the first. */
+export const SECOND_READER_FROM = 2 * 1024 * 1024;
+
+/**
+ * How many workers read `length` characters of far runs at once: one, or two where there
+ * is that much to read and a core to spare beside the page's own. Each holds a heap of
+ * its own, about 50 MB at its peak.
+ */
+export function readerCount(length: number, cores = globalThis.navigator?.hardwareConcurrency ?? 2): number {
+  return length >= SECOND_READER_FROM && cores > 2 ? 2 : 1;
 }
 
 /** Starts the workers, or answers null where the page can have none. */
-export function startRunReaders(count = readerCount()): RunReaders | null {
+export function startRunReaders(count: number): RunReaders | null {
   if (typeof Worker !== "function") return null;
   const readers: Reader[] = [];
   let next = 0;
