@@ -305,7 +305,7 @@ function later(run: (deadline?: IdleDeadline) => void): void {
     turns = new MessageChannel();
     turns.port1.onmessage = () => waiting.shift()?.();
   }
-  waiting.push(() => run());
+  waiting.push(run);
   turns.port2.postMessage(null);
 }
 

@@ -27,9 +27,9 @@ interface Reader {
 export const SECOND_READER_FROM = 2 * 1024 * 1024;
 
 /**
- * How many workers read `length` characters of far runs at once: one, or two where there
- * is that much to read and a core to spare beside the page's own. Each holds a heap of
- * its own, about 50 MB at its peak.
+ * How many workers read the far runs of a file of `length` characters: one, or two where
+ * there is that much to read and a core to spare beside the page's own. Each holds a heap
+ * of its own, about 50 MB at its peak.
  */
 export function readerCount(length: number, cores = globalThis.navigator?.hardwareConcurrency ?? 2): number {
   return length >= SECOND_READER_FROM && cores > 2 ? 2 : 1;
