@@ -1,7 +1,8 @@
 import "./editor/testing/domShims";
 import { act } from "react";
 import type { Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
+import { editorModule } from "./components/workspace/editorModule";
 import { setShellHost } from "./host/shell";
 import { MISSING_ROOT_MESSAGE, mountPage } from "./mount";
 
@@ -24,6 +25,10 @@ async function mount(): Promise<HTMLElement> {
 beforeEach(() => {
   document.body.innerHTML = PAGE_BODY;
 });
+
+// The page starts loading the editor's code as it mounts: the file must not end, and its
+// environment go, while that import is still on its way.
+afterAll(() => editorModule);
 
 afterEach(() => {
   act(() => root?.unmount());
