@@ -635,7 +635,7 @@ describe("a 5 MiB document", () => {
   const section = (n: number) =>
     [
       `## Section ${n}`,
-      `Paragraph ${n} holds ${n % 40 === 0 ? "a needle" : "hay"} among *some* words, and **more** words to make it long enough to fill the lines of a wide window.`,
+      `Paragraph ${n} holds ${n % 40 === 0 ? "a needle" : "hay"} among *some* words, [a link][far] and **more** words to make it long enough to fill the lines of a wide window.`,
       `- first item of ${n}\n- second item of ${n}`,
       "```\nconst value = " + n + ";\n```",
       `| Col ${n} | b |\n| - | - |\n| one | two |`,
@@ -649,7 +649,8 @@ describe("a 5 MiB document", () => {
   const SECTIONS = parts.length;
   // A needle in every 40th section: a replace of all loads only the runs that hold one.
   const NEEDLES = Math.ceil(SECTIONS / 40);
-  const BIG = `${parts.join("\n\n")}\n\nThe last block.`;
+  // Every section refers to the definition at the end.
+  const BIG = `${parts.join("\n\n")}\n\n[far]: https://example.com/far\n\nThe last block.`;
 
   it("finds every match, replaces all, goes to the last line and heading, cuts all and undoes, prints and saves it whole", async () => {
     const { page } = session;
@@ -676,8 +677,11 @@ describe("a 5 MiB document", () => {
     await page.keyboard.press("Control+h");
     const pane = page.getByRole("search", { name: "Find and replace" });
     // Until the page has read the far runs in the background, the count reads them first.
-    await pane.getByRole("textbox", { name: "Find text" }).fill("needle", { timeout: 240_000 });
     const status = pane.getByRole("status");
+    // Every reference is a link: its brackets are nowhere in the text.
+    await pane.getByRole("textbox", { name: "Find text" }).fill("][far]", { timeout: 240_000 });
+    await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe("No results");
+    await pane.getByRole("textbox", { name: "Find text" }).fill("needle");
     await expect.poll(() => status.textContent(), { timeout: 60_000 }).toBe(`${NEEDLES} matches`);
     await pane.getByRole("textbox", { name: "Replace with" }).fill("pin");
     await pane.getByRole("button", { name: "Replace All" }).click({ timeout: 120_000 });

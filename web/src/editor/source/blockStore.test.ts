@@ -244,7 +244,7 @@ describe("whole-document features over far runs", () => {
 
 const word = fc.constantFrom("alpha", "beta", "gamma", "délta", "x_y", "a*b", "`c`", "2)");
 const words = fc.array(word, { minLength: 1, maxLength: 5 }).map((w) => w.join(" "));
-const inline = fc.oneof(words, words.map((w) => `*${w}*`), words.map((w) => `**${w}**`), fc.constant("[ref][]"));
+const inline = fc.oneof(words, words.map((w) => `*${w}*`), words.map((w) => `**${w}**`), fc.constantFrom("[ref][]", "[the\nREF]"));
 const line = fc.array(inline, { minLength: 1, maxLength: 3 }).map((parts) => parts.join(" "));
 const block = fc.oneof(
   line,
@@ -265,7 +265,7 @@ const documents = fc
   )
   .map(
     ([blocks, defined]) =>
-      blocks.map(([b, s]) => b + s).join("").trimEnd() + (defined ? "\n\n[ref]: https://example.com/ref" : "") + "\n",
+      blocks.map(([b, s]) => b + s).join("").trimEnd() + (defined ? "\n\n[ref]: https://example.com/ref\n\n[The Ref]: /the" : "") + "\n",
   );
 
 type Op =

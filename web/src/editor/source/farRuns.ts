@@ -11,6 +11,8 @@
 
 import type { Node } from "@milkdown/kit/prose/model";
 import { $node } from "@milkdown/kit/utils";
+import { normalizeIdentifier } from "micromark-util-normalize-identifier";
+import type { Labels } from "./segmentedParse";
 
 /** Text parsed at once when a large file opens: the first screen and some. */
 export const HEAD_LENGTH = 12 * 1024;
@@ -102,12 +104,7 @@ export function farRunReads(): number {
 }
 
 /** The labels defined anywhere in a text: links and footnotes, and the link definitions. */
-export interface Labels {
-  links: Set<string>;
-  notes: Set<string>;
-  /** The text of every link definition, in order, each followed by a blank line. */
-  definitions?: string;
-}
+export type { Labels } from "./segmentedParse";
 
 const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const HTML_OPEN: [RegExp, RegExp][] = [
@@ -157,7 +154,7 @@ export interface Scan {
 export function scanBlocks(text: string): Scan {
   const cuts: number[] = [];
   const labels: Labels = { links: new Set(), notes: new Set() };
-  let definitions = "";
+  const definitions = new Map<string, string>();
   let fence: Fence | null = null;
   let html: RegExp | null = null;
   let blank = false;
@@ -183,7 +180,8 @@ export function scanBlocks(text: string): Scan {
           if (!definition[1]) {
             // A title may stand on the next line.
             const next = text.slice(end + 1, text.indexOf("\n", end + 1) >>> 0);
-            definitions += line + (/^[ \t]+["'(]/.test(next) ? `\n${next}` : "") + "\n\n";
+            const id = normalizeIdentifier(definition[2]!);
+            definitions.set(id, `${definitions.get(id) ?? ""}${line}${/^[ \t]+["'(]/.test(next) ? `\n${next}` : ""}\n\n`);
           }
         }
       }

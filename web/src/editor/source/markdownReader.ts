@@ -25,12 +25,12 @@ export function runTree(read: MarkdownReader, text: string, known: Labels): Root
   return parseInSegments(read, text, undefined, known);
 }
 
-/** What the page asks a reader for: far runs' texts and the file's labels. */
+/** What the page asks a reader for: far runs' texts, and the file's labels when they are new. */
 export interface RunRequest {
   id: number;
   texts: string[];
-  links: string[];
-  notes: string[];
+  links?: string[];
+  notes?: string[];
 }
 
 /** The trees of a request's texts, in order, or why there are none. */

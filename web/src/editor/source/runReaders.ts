@@ -21,6 +21,8 @@ interface Waiting {
 interface Reader {
   worker: Worker;
   waiting: Map<number, Waiting>;
+  /** The labels this worker was last sent: it keeps them for the requests after. */
+  labels: Labels | null;
 }
 
 /** Text from which a second worker reads beside the first. */
@@ -52,7 +54,7 @@ export function startRunReaders(count: number): RunReaders | null {
   try {
     for (let i = 0; i < count; i++) {
       const worker = new Worker(new URL("./runReader.worker.ts", import.meta.url), { type: "module" });
-      const reader: Reader = { worker, waiting: new Map() };
+      const reader: Reader = { worker, waiting: new Map(), labels: null };
       worker.addEventListener("message", (event: MessageEvent<RunAnswer>) => {
         const answer = event.data;
         const waiting = reader.waiting.get(answer.id);
@@ -75,7 +77,9 @@ export function startRunReaders(count: number): RunReaders | null {
       if (broken !== null) return Promise.reject(broken);
       const reader = readers.reduce((best, each) => (each.waiting.size < best.waiting.size ? each : best));
       const id = next++;
-      const request: RunRequest = { id, texts, links: [...labels.links], notes: [...labels.notes] };
+      const request: RunRequest =
+        reader.labels === labels ? { id, texts } : { id, texts, links: [...labels.links], notes: [...labels.notes] };
+      reader.labels = labels;
       return new Promise((resolve, reject) => {
         reader.waiting.set(id, { resolve, reject });
         reader.worker.postMessage(request);

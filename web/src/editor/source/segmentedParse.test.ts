@@ -4,7 +4,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { generateMarkdown } from "../../../bench/generateMarkdown";
 import { closeFixture, openFixture, type Fixture } from "../testing/sessionFixture";
 import { markdownTools } from "../testing/markdownTools";
-import { parseInSegments, segmentsOf } from "./segmentedParse";
+import { scanBlocks } from "./farRuns";
+import { labelsIn, parseInSegments, segmentsOf } from "./segmentedParse";
 
 const { tests: examples } = createRequire(import.meta.url)("commonmark-spec") as {
   tests: { markdown: string }[];
@@ -40,6 +41,7 @@ describe("reading in pieces", () => {
     ["a footnote before its definition", "a note[^1]\n\ntext\n\n[^1]: the note\n\n    more of it\n"],
     ["an indented start with footnotes", "    code\n\n[^n]\n\n[^n]: note\n"],
     ["a definition inside a quote", "[q]\n\n> [q]: /q\n\nend\n"],
+    ["references in another case, spacing and line", "see [THE\n  guide] and ![img][Pic]\n\ntext\n\n[the guide]: /g\n\n[pic]: /p.png\n"],
     ["a definition inside code is none", "[c]\n\n```\n[c]: /c\n```\n\n[c]\n"],
     ["lists with blank lines", "- a\n\n- b\n\n  c\n\nd\n\n1. e\n\n2. f\n"],
   ])("gives the tree of a single read: %s", (_name, text) => {
@@ -56,4 +58,31 @@ describe("reading in pieces", () => {
       expect(parseInSegments(parse, text, 512)).toEqual(parse(text));
     }
   }, 120_000);
+});
+
+describe("the labels a piece may refer to", () => {
+  const known = scanBlocks("[Guide Book]: /g\n\n[pic]: /p\n\n[unused]: /u\n\n[^1]: n\n\n[^Two]: n\n").labels;
+
+  it.each([
+    ["a full reference in another case and spacing", "[see][guide\n   BOOK]", ["Guide Book"], []],
+    ["a collapsed and a shortcut reference", "[pic][] and [Pic]", ["pic"], []],
+    ["an image", "![alt][pic] and [text [pic] more]", ["pic"], []],
+    ["footnotes", "a[^1] b[^two]", [], ["1", "Two"]],
+    ["an escaped bracket inside", "[guide\\] book]", [], []],
+    ["none", "plain text [other]", [], []],
+  ])("%s", (_name, text, links, notes) => {
+    const found = labelsIn(text, known);
+    expect([...found.links]).toEqual(links);
+    expect([...found.notes]).toEqual(notes);
+    expect([...found.definitions!.values()].join("")).toBe(links.map((label) => `[${label}]: /${label[0]!.toLowerCase()}\n\n`).join(""));
+  });
+
+  it("gives a piece of a file with thousands of definitions the tree it has in the file", () => {
+    const definitions = `${Array.from({ length: 3000 }, (_, n) => `[ref${n}]: /${n}`).join("\n\n")}\n\n[^note]: a note\n`;
+    const { labels } = scanBlocks(definitions);
+    const piece = "A [link][REF7], [ref12][] and a note[^note].\n\n[no link][ref99999]\n";
+    const read = parseInSegments(parse, piece, undefined, labels);
+    expect(read.children).toEqual(parse(`${piece}\n${definitions}`).children.slice(0, read.children.length));
+    expect(JSON.stringify(read)).toMatch(/linkReference.*linkReference.*footnoteReference/);
+  });
 });

@@ -7,6 +7,7 @@
 // labels of all of them.
 
 import type { Nodes, Root, RootContent } from "mdast";
+import { normalizeIdentifier } from "micromark-util-normalize-identifier";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 
 /** Text read in one piece; longer text is cut near multiples of this. */
@@ -43,8 +44,54 @@ type Parse = (text: string) => Root;
 export interface Labels {
   links: Set<string>;
   notes: Set<string>;
-  /** The text of link definitions made outside the text, to resolve its references. */
-  definitions?: string;
+  /**
+   * The text of the link definitions made outside the text, to resolve its references:
+   * by label as the reader matches it, each definition followed by a blank line.
+   */
+  definitions?: Map<string, string>;
+}
+
+// A file's labels by the form the reader matches them in, made once: every run asks.
+const identified = new WeakMap<Set<string>, Map<string, string[]>>();
+
+function byIdentifier(labels: Set<string>): Map<string, string[]> {
+  let found = identified.get(labels);
+  if (found === undefined) {
+    found = new Map();
+    for (const label of labels) {
+      const id = normalizeIdentifier(label);
+      found.set(id, [...(found.get(id) ?? []), label]);
+    }
+    identified.set(labels, found);
+  }
+  return found;
+}
+
+// What a pair of brackets holds with none inside: a reference's label always is such.
+const BRACKETED = /\[((?:[^[\]\\]|\\[\s\S])*)\]/g;
+
+/**
+ * The labels of `known` that `text` may refer to: those standing in brackets in it.
+ * A file with thousands of definitions would otherwise have every piece read after all
+ * of them, and its time grow with their number.
+ */
+export function labelsIn(text: string, known: Labels): Labels {
+  const links = new Set<string>();
+  const notes = new Set<string>();
+  const definitions = new Map<string, string>();
+  if (known.links.size + known.notes.size + (known.definitions?.size ?? 0) > 0) {
+    const linkIds = byIdentifier(known.links);
+    const noteIds = byIdentifier(known.notes);
+    for (const [, inside] of text.matchAll(BRACKETED)) {
+      const id = normalizeIdentifier(inside!);
+      for (const label of linkIds.get(id) ?? []) links.add(label);
+      const definition = known.definitions?.get(id);
+      if (definition !== undefined) definitions.set(id, definition);
+      if (inside!.startsWith("^"))
+        for (const label of noteIds.get(normalizeIdentifier(inside!.slice(1))) ?? []) notes.add(label);
+    }
+  }
+  return known.definitions === undefined ? { links, notes } : { links, notes, definitions };
 }
 
 function visit(node: Nodes, each: (node: Nodes) => void): void {
@@ -159,19 +206,25 @@ export function parseInSegments(
   known?: Labels,
 ): Root {
   const segments = segmentsOf(text, length);
-  const outside = known !== undefined && known.links.size + known.notes.size > 0;
+  const wanted = known === undefined ? undefined : labelsIn(text, known);
+  const outside = wanted !== undefined && wanted.links.size + wanted.notes.size > 0;
   if (segments.length === 1 && !outside) return parse(text);
+  if (segments.length === 1) {
+    // One piece: only the definitions made elsewhere are read with it.
+    const own = readWith(parse, text, definitionsOf(wanted!), true);
+    return own === null ? parse(text) : rootOf(parse, text, own);
+  }
   const groups = readPieces(parse, text, segments);
-  const labels: Labels = { links: new Set(known?.links), notes: new Set(known?.notes) };
+  const labels: Labels = { links: new Set(wanted?.links), notes: new Set(wanted?.notes) };
   for (const group of groups) collectLabels(group.tree, labels);
-  const definitions = definitionsOf(labels);
   const children: RootContent[] = [];
   let lines = 0;
   let counted = 0;
   for (const [index, { start, end, tree }] of groups.entries()) {
     const piece = text.slice(start, end);
     let own = tree.children;
-    if (definitions.count > 0 && piece.includes("]")) {
+    const definitions = definitionsOf(labelsIn(piece, labels));
+    if (definitions.count > 0) {
       const again = readWith(parse, piece, definitions, index === groups.length - 1);
       if (again === null) return parse(text);
       own = again;
@@ -181,6 +234,11 @@ export function parseInSegments(
     shift(own, start, lines);
     children.push(...own);
   }
+  return rootOf(parse, text, children);
+}
+
+// The tree of the whole text, made of its pieces' blocks.
+function rootOf(parse: Parse, text: string, children: RootContent[]): Root {
   const whole = parse("");
   const lastLine = text.lastIndexOf("\n");
   return {

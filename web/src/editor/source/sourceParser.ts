@@ -14,7 +14,7 @@ import { keepNestedDefinitions } from "../markdown/nestedDefinitions";
 import { recordMarksAroundLinks } from "../markdown/nestedMarks";
 import type { BlockMemory, SourceBlock, SourceText } from "./blockMemory";
 import { frontMatterOf } from "./frontMatterText";
-import { parseInSegments, type Labels } from "./segmentedParse";
+import { labelsIn, parseInSegments, type Labels } from "./segmentedParse";
 
 interface Span {
   start: number;
@@ -78,8 +78,9 @@ export function readBlocks(
   const front = atStart ? frontMatter(text) : null;
   const base = front?.position?.end.offset ?? 0;
   const body = text.slice(base);
+  const wanted = known === undefined ? undefined : labelsIn(body, known);
   const parsed =
-    tree !== undefined && front === null ? tree : parseInSegments((piece) => remark.parse(piece), body, undefined, known);
+    tree !== undefined && front === null ? tree : parseInSegments((piece) => remark.parse(piece), body, undefined, wanted);
   const definitions = parsed.children.flatMap((child): [number, number][] => {
     const { start, end } = child.position ?? {};
     return child.type === "definition" && start?.offset !== undefined && end?.offset !== undefined
@@ -88,9 +89,9 @@ export function readBlocks(
   });
   const blockStart = blockStarts(body, definitions);
   // Definitions elsewhere in the file resolve this text's references; they give no block.
-  if (known?.definitions)
+  if (wanted?.definitions?.size)
     parsed.children.unshift(
-      ...remark.parse(known.definitions).children.flatMap((child) => {
+      ...remark.parse([...wanted.definitions.values()].join("")).children.flatMap((child) => {
         if (child.type !== "definition") return [];
         delete child.position;
         return [child];
