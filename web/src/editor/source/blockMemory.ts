@@ -238,7 +238,7 @@ export class BlockMemory {
       const list = singleList(piece);
       let written = piece.kept;
       // Two lists with one marker would read back as one list.
-      if (written !== null && list && markerOf(written) === previousMarker)
+      if (written !== null && list && markerOf(written) === previousMarker && !this.partsOfOneList(previous, piece))
         written = null;
       const next = pieces[index + 1];
       if (
@@ -269,7 +269,10 @@ export class BlockMemory {
         if (list) {
           const nextMarker =
             next?.kept != null && singleList(next) ? markerOf(next.kept) : null;
-          written = this.relabel(list, written, [previousMarker, nextMarker]);
+          written = this.relabel(list, written, [
+            this.partsOfOneList(previous, piece) ? null : previousMarker,
+            this.partsOfOneList(piece, next) ? null : nextMarker,
+          ]);
           // A list keeps the indentation it was written with: at the margin its items
           // would take in an indented block after it.
           const indent = this.indentOf(list);
@@ -410,6 +413,29 @@ export class BlockMemory {
     return "\n" + (hidden ? "\n" + hidden + "\n" : "");
   }
 
+  /**
+   * True when `left` and `right` are lists read from one long list, cut apart between
+   * two of its items: beside each other, with their marker and the gap as read, they
+   * read back as that list. (Lists read whole have another marker or text between them.)
+   */
+  private partsOfOneList(left: Piece | undefined, right: Piece | undefined): boolean {
+    const a = left && singleList(left);
+    const b = right && singleList(right);
+    if (!a || !b || a.type !== b.type) return false;
+    const from = this.originOf(a);
+    const to = this.originOf(b);
+    return (
+      from !== undefined &&
+      to !== undefined &&
+      from.source === to.source &&
+      to.index === from.index + 1 &&
+      from.node.type === a.type &&
+      to.node.type === b.type &&
+      markerOf(from.text) === markerOf(to.text) &&
+      to.source.gaps[to.index]!.trim() === ""
+    );
+  }
+
   /** True when `right` came right after `left` in the text they were read from. */
   private follows(left: Piece, right: Piece): boolean {
     const from = this.originOf(left.nodes.at(-1)!);
@@ -435,7 +461,8 @@ export class BlockMemory {
           a.type === from.node.type && b.type === to.node.type;
         if (
           (left.kept !== null && right.kept !== null) ||
-          (sameKind && (hasBlankLine(gap) || endsApart(a, b)))
+          (sameKind && (hasBlankLine(gap) || endsApart(a, b))) ||
+          this.partsOfOneList(left, right)
         )
           return gap;
       }

@@ -12,7 +12,7 @@ import { goToHeading } from "../outline/goToHeading";
 import { findMatches, inFarRun } from "../search/findMatches";
 import { findStep, loadSearchTargets, replaceAllMatches } from "../search/searchCommands";
 import { DEFAULT_SEARCH_OPTIONS } from "../search/searchOptions";
-import { isFarRun, scanBlocks } from "./farRuns";
+import { isFarRun, LIST_CUT_FROM, scanBlocks } from "./farRuns";
 import { blockStoreOf } from "./sourceMemory";
 
 const fixtures: Fixture[] = [];
@@ -105,6 +105,67 @@ describe("a document opened progressively", () => {
     });
     view.dispatch(view.state.tr.insertText(" edited", at));
     expect(fixture.session.getMarkdown()).toBe(SAMPLE.replace("Last paragraph", "Last edited paragraph"));
+  });
+});
+
+// One list longer than a list is read whole: its items, tight or loose, numbered or not.
+const longList = (item: (n: number) => string, gap = "\n") => {
+  const items: string[] = [];
+  for (let n = 0, length = 0; length < 3 * LIST_CUT_FROM; n++) {
+    items.push(item(n));
+    length += items.at(-1)!.length + gap.length;
+  }
+  return `${items.join(gap)}\n`;
+};
+const LISTS = [
+  ["tight, with nested items", longList((n) => `- item ${n} of a long list\n  - nested ${n}`)],
+  ["loose, with a second paragraph", longList((n) => `* item ${n}\n\n  more of item ${n}`, "\n\n")],
+  ["numbered", longList((n) => `${n + 1}. step ${n} of the long list`)],
+] as const;
+
+describe("a long list", () => {
+  const itemCuts = (text: string) => scanBlocks(text).cuts.filter((cut) => cut > 0);
+
+  it.each(LISTS)("is cut between items at the margin past its first part: %s", (_name, text) => {
+    const cuts = itemCuts(text);
+    expect(cuts.length).toBeGreaterThan(10);
+    expect(cuts[0]).toBeGreaterThanOrEqual(LIST_CUT_FROM);
+    expect(cuts.every((cut) => /^(?:[*-] |\d+\. )/.test(text.slice(cut)) && text[cut - 1] === "\n")).toBe(true);
+  });
+
+  it.each([
+    ["a shorter list", "- a\n".repeat(LIST_CUT_FROM / 8)],
+    ["items after a line at the margin that may begin an HTML block", `- a\n<div>\n${"- a\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["numbered lines after a paragraph, which go on with it", `Text\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["items of another marker", `- a\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["thematic breaks", `- a\n${"- - -\n".repeat(LIST_CUT_FROM / 2)}`],
+  ])("is not cut: %s", (_name, text) => {
+    expect(itemCuts(text)).toEqual([]);
+  });
+
+  it.each(LISTS)("opens in runs, writes itself byte for byte, and an edited far item changes its own line: %s", async (_name, text) => {
+    const fixture = await openFixture(text, text, { farRunsFrom: 0 });
+    fixtures.push(fixture);
+    const { view } = fixture.session;
+    expect(farRuns(view.state.doc)).toBeGreaterThan(5);
+    expect(fixture.session.getMarkdown()).toBe(text);
+    loadAll(fixture);
+    expect(fixture.session.getMarkdown()).toBe(text);
+    expect(fixture.edits()).toBe(0);
+    // A word of an item in the middle of the list and the last item's.
+    const texts: [number, string][] = [];
+    view.state.doc.descendants((node, pos) => {
+      if (node.isText) texts.push([pos, node.text!]);
+      return true;
+    });
+    const edited = [texts[Math.floor(texts.length / 2)]!, texts.at(-1)!];
+    for (const [at] of edited.toReversed()) view.dispatch(view.state.tr.insertText("edited ", at));
+    const lines = text.split("\n");
+    const changed = fixture.session.getMarkdown().split("\n");
+    expect(changed.length).toBe(lines.length);
+    expect(changed.filter((line, i) => line !== lines[i])).toEqual(
+      edited.map(([, item]) => lines.find((line) => line.endsWith(item))!.replace(item, `edited ${item}`)),
+    );
   });
 });
 

@@ -116,6 +116,25 @@ const HTML_OPEN: [RegExp, RegExp][] = [
 ];
 const DEFINITION = /^ {0,3}\[(\^?)((?:[^\]\\\n]|\\.){1,999})\]:/;
 const LIST_START = /^(?:[*+-]|\d{1,9}[.)])(?:[ \t]|$)/;
+const BULLET_ITEM = /^([*+-])[ \t]+\S/;
+const ORDERED_ITEM = /^\d{1,9}([.)])[ \t]+\S/;
+const THEMATIC_BREAK = /^(?:(?:\*[ \t]*){3,}|(?:-[ \t]*){3,}|(?:_[ \t]*){3,})$/;
+
+/**
+ * A list longer than this is also cut between two of its items at the margin: a file
+ * that is one long list would otherwise be read and drawn whole. Its runs then stand as
+ * lists of their own, each written as it was read.
+ */
+export const LIST_CUT_FROM = 16 * 1024;
+
+/** The marker of the list item with text that a line at the margin starts, or null. */
+function itemMarker(line: string): string | null {
+  if (THEMATIC_BREAK.test(line)) return null;
+  const bullet = BULLET_ITEM.exec(line);
+  if (bullet) return bullet[1]!;
+  const ordered = ORDERED_ITEM.exec(line);
+  return ordered ? `1${ordered[1]!}` : null;
+}
 
 interface Fence {
   char: string;
@@ -158,6 +177,10 @@ export function scanBlocks(text: string): Scan {
   let fence: Fence | null = null;
   let html: RegExp | null = null;
   let blank = false;
+  // The list open at the margin, and whether another line stood at the margin since the
+  // last blank line (it may have begun an HTML block that takes in the items after it).
+  let list = null as { marker: string; start: number } | null;
+  let other = false;
   for (let at = 0; at < text.length; ) {
     let end = text.indexOf("\n", at);
     if (end < 0) end = text.length;
@@ -168,8 +191,18 @@ export function scanBlocks(text: string): Scan {
       if (html.test(line)) html = null;
     } else {
       const isBlank = line.trim() === "";
-      if (blank && !isBlank && !/^[ \t]/.test(line) && !LIST_START.test(line) && at > 0)
-        cuts.push(at);
+      const margin = !isBlank && !/^[ \t]/.test(line);
+      const marker = margin ? itemMarker(line) : null;
+      if (blank && margin && !LIST_START.test(line) && at > 0) cuts.push(at);
+      else if (marker !== null && marker === list?.marker && !other && at - list.start >= LIST_CUT_FROM) cuts.push(at);
+      if (isBlank) other = false;
+      else if (marker !== null && marker !== list?.marker) {
+        // An item with text after a blank line starts a list; a bullet one also after text.
+        if (blank || at === 0 || !marker.startsWith("1")) list = { marker, start: at };
+      } else if (margin && !LIST_START.test(line)) {
+        if (blank) list = null;
+        else other = true;
+      }
       blank = isBlank;
       fence = fenceOpenedBy(line);
       if (fence === null) {
