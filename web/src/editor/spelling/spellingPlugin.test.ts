@@ -157,14 +157,27 @@ describe("scheduling", () => {
     expect(marked(editor)).toHaveLength(132);
   });
 
-  it("sends what is on screen first and draws it before the rest is answered", async () => {
+  it.each([
+    ["a point over text", (editor: EditorView) => editor.dom.children[110]],
+    ["the points between blocks", () => null],
+  ])("sends what is on screen first, found at %s, and draws it before the rest is answered", async (_name, hit) => {
     const paragraphs = Array.from({ length: 130 }, (_, index) => `teh ${index}`);
     const editor = await open(paragraphs.join("\n\n"));
     const from = positionOf(editor, "teh 100");
     vi.spyOn(editor.dom, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 500, 400));
-    vi.spyOn(editor, "posAtCoords").mockImplementation(({ top }) => ({ pos: top < 200 ? from : from + 12, inside: -1, affinity: 1 as const }));
+    // Paragraphs 20 pixels high, "teh 100" at the top of the screen; a point over text
+    // gives a position within them.
+    [...editor.dom.children].forEach((block, index) =>
+      vi.spyOn(block, "getBoundingClientRect").mockReturnValue(new DOMRect(0, (index - 100) * 20, 500, 20)),
+    );
+    Object.defineProperty(document, "elementFromPoint", { configurable: true, value: () => hit(editor) });
+    const lookup = vi
+      .spyOn(editor, "posAtCoords")
+      .mockImplementation(({ top }) => ({ pos: top < 200 ? from : from + 12, inside: -1, affinity: 1 as const }));
     await vi.advanceTimersByTimeAsync(450);
     expect(calls.at(-1)!.texts.slice(0, 2)).toEqual(["teh 100", "teh 101"]);
+    // Between blocks the blocks in view are the bounds: nothing measures every block.
+    expect(lookup.mock.calls.length).toBe(hit(editor) === null ? 0 : 2);
     calls.at(-1)!.settle();
     await vi.advanceTimersByTimeAsync(0);
     expect(calls).toHaveLength(2);

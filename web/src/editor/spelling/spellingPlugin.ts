@@ -193,16 +193,44 @@ function contextMenu(
   return true;
 }
 
-/** The document positions at the top left and bottom right of what is on screen. */
+/**
+ * The document positions about the top left and bottom right of what is on screen.
+ * The top-level blocks in view are found by halving, a few boxes measured; a point over
+ * text then gives its position within them. At the editor's edge or between blocks the
+ * editor's own lookup would measure every top-level block instead.
+ */
 function visibleRange(view: EditorView): { from: number; to: number } | null {
   try {
     const box = view.dom.getBoundingClientRect();
     const top = Math.max(box.top, 0);
     const bottom = Math.min(box.bottom, window.innerHeight);
     if (bottom <= top || box.width <= 0) return null;
-    const start = view.posAtCoords({ left: box.left + 1, top: top + 1 });
-    const end = view.posAtCoords({ left: box.right - 1, top: bottom - 1 });
-    return start && end ? { from: start.pos, to: end.pos } : null;
+    const { doc } = view.state;
+    const starts: number[] = [];
+    doc.forEach((_node, offset) => void starts.push(offset));
+    const rect = (index: number) => (view.nodeDOM(starts[index]!) as Element | null)?.getBoundingClientRect();
+    // The first block that ends below `y`.
+    const firstEndingBelow = (y: number) => {
+      let low = 0;
+      let high = starts.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if ((rect(middle)?.bottom ?? -Infinity) > y) high = middle;
+        else low = middle + 1;
+      }
+      return low;
+    };
+    const first = firstEndingBelow(top);
+    const last = Math.min(firstEndingBelow(bottom), starts.length - 1);
+    if (first >= starts.length) return null;
+    const within = (left: number, y: number) => {
+      const hit = document.elementFromPoint(left, y);
+      return hit !== null && hit !== view.dom && view.dom.contains(hit) ? view.posAtCoords({ left, top: y })?.pos : undefined;
+    };
+    const middle = box.left + box.width / 2;
+    const from = within(middle, top + 1) ?? starts[first]!;
+    const to = within(middle, bottom - 1) ?? starts[last]! + doc.child(last).nodeSize;
+    return { from: Math.min(from, to), to: Math.max(from, to) };
   } catch {
     return null;
   }
