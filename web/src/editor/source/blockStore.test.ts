@@ -121,6 +121,7 @@ const LISTS = [
   ["tight, with nested items", longList((n) => `- item ${n} of a long list\n  - nested ${n}`)],
   ["loose, with a second paragraph", longList((n) => `* item ${n}\n\n  more of item ${n}`, "\n\n")],
   ["numbered", longList((n) => `${n + 1}. step ${n} of the long list`)],
+  ["right after a heading", `# Items\n${longList((n) => `- item ${n}`)}`],
 ] as const;
 
 describe("a long list", () => {
@@ -135,7 +136,8 @@ describe("a long list", () => {
 
   it.each([
     ["a shorter list", "- a\n".repeat(LIST_CUT_FROM / 8)],
-    ["items after a line at the margin that may begin an HTML block", `- a\n<div>\n${"- a\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["items after a line that may begin an HTML block", `- a\n <div>\n${"- a\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["items in an HTML block", `<div>\n${"- a\n".repeat(LIST_CUT_FROM / 2)}`],
     ["numbered lines after a paragraph, which go on with it", `Text\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
     ["items of another marker", `- a\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
     ["thematic breaks", `- a\n${"- - -\n".repeat(LIST_CUT_FROM / 2)}`],

@@ -177,10 +177,10 @@ export function scanBlocks(text: string): Scan {
   let fence: Fence | null = null;
   let html: RegExp | null = null;
   let blank = false;
-  // The list open at the margin, and whether another line stood at the margin since the
-  // last blank line (it may have begun an HTML block that takes in the items after it).
+  // The list open at the margin, and whether a line since the last blank one may have
+  // begun an HTML block, which would take in the items after it.
   let list = null as { marker: string; start: number } | null;
-  let other = false;
+  let raw = false;
   for (let at = 0; at < text.length; ) {
     let end = text.indexOf("\n", at);
     if (end < 0) end = text.length;
@@ -194,15 +194,13 @@ export function scanBlocks(text: string): Scan {
       const margin = !isBlank && !/^[ \t]/.test(line);
       const marker = margin ? itemMarker(line) : null;
       if (blank && margin && !LIST_START.test(line) && at > 0) cuts.push(at);
-      else if (marker !== null && marker === list?.marker && !other && at - list.start >= LIST_CUT_FROM) cuts.push(at);
-      if (isBlank) other = false;
-      else if (marker !== null && marker !== list?.marker) {
+      else if (marker !== null && marker === list?.marker && !raw && at - list.start >= LIST_CUT_FROM) cuts.push(at);
+      if (isBlank) raw = false;
+      else if (/^ {0,3}</.test(line)) raw = true;
+      if (marker !== null && marker !== list?.marker) {
         // An item with text after a blank line starts a list; a bullet one also after text.
         if (blank || at === 0 || !marker.startsWith("1")) list = { marker, start: at };
-      } else if (margin && !LIST_START.test(line)) {
-        if (blank) list = null;
-        else other = true;
-      }
+      } else if (blank && margin && !LIST_START.test(line)) list = null;
       blank = isBlank;
       fence = fenceOpenedBy(line);
       if (fence === null) {
