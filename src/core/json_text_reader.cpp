@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/json_plain.hpp"
 #include "core/read_failure.hpp"
 #include "core/unicode_text.hpp"
 
@@ -168,11 +169,7 @@ TextRead<std::string> JsonTextReader::parse_string_body() {
   std::string out;
   while (true) {
     std::size_t run = index_;
-    while (index_ < text_.size()) {
-      auto c = static_cast<unsigned char>(text_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++index_;
-    }
+    index_ = end_of_plain_json(text_, index_);
     out.append(text_.substr(run, index_ - run));
     if (index_ >= text_.size()) return std::unexpected(fault_here("EOF while parsing a string"));
     char c = text_[index_++];

@@ -1,5 +1,7 @@
 #include "core/json_write.hpp"
 
+#include "core/json_plain.hpp"
+
 namespace quorvane {
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -7,11 +9,12 @@ void append_json_string(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
+  while (true) {
+    const std::size_t i = end_of_plain_json(text, run);
     out.append(text, run, i - run);
+    if (i == text.size()) break;
     run = i + 1;
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -40,7 +43,6 @@ void append_json_string(std::string& out, std::string_view text) {
         out += kHex[c & 0xf];
     }
   }
-  out.append(text, run, text.size() - run);
   out += '"';
 }
 

@@ -51,6 +51,25 @@ TEST(RecordsJsonWrite, StringsEscapeOnlyQuoteBackslashAndControlCharacters) {
   EXPECT_EQ(nul, "\"\\u0000x\"");
 }
 
+TEST(RecordsJsonWrite, EveryEscapeIsFoundWhereverItStandsAndReadsBack) {
+  // Around the eight-byte steps over plain text, and beside text that is not ASCII.
+  const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n", "é\t"};
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (const std::string& special : specials) {
+      std::string text(24, 'a');
+      text.insert(at, special);
+      std::string out;
+      append_json_string(out, text);
+      EXPECT_EQ(out, Json(text).dump()) << at << " " << special;
+      Session session{{saved_document()}, "d1", std::nullopt};
+      session.documents[0].markdown = text;
+      auto read = visit_session_json(write(serialize_session, session));
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(read->documents.at(0).markdown, text) << at;
+    }
+  }
+}
+
 TEST(RecordsJsonWrite, SessionLayoutAndResults) {
   Session empty;
   EXPECT_EQ(write(serialize_session, empty), R"({"documents":[],"activeId":"","layout":null})");
