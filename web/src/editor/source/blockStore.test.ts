@@ -108,7 +108,7 @@ describe("a document opened progressively", () => {
   });
 });
 
-// One list longer than a list is read whole: its items, tight or loose, numbered or not.
+// One bullet list longer than a list is read whole: its items, tight or loose.
 const longList = (item: (n: number) => string, gap = "\n") => {
   const items: string[] = [];
   for (let n = 0, length = 0; length < 3 * LIST_CUT_FROM; n++) {
@@ -120,7 +120,6 @@ const longList = (item: (n: number) => string, gap = "\n") => {
 const LISTS = [
   ["tight, with nested items", longList((n) => `- item ${n} of a long list\n  - nested ${n}`)],
   ["loose, with a second paragraph", longList((n) => `* item ${n}\n\n  more of item ${n}`, "\n\n")],
-  ["numbered", longList((n) => `${n + 1}. step ${n} of the long list`)],
   ["right after a heading", `# Items\n${longList((n) => `- item ${n}`)}`],
 ] as const;
 
@@ -141,6 +140,7 @@ describe("a long list", () => {
     ["numbered lines after a paragraph, which go on with it", `Text\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
     ["items of another marker", `- a\n${"2. a\n".repeat(LIST_CUT_FROM / 2)}`],
     ["thematic breaks", `- a\n${"- - -\n".repeat(LIST_CUT_FROM / 2)}`],
+    ["a numbered list", longList((n) => `${n + 1}. step ${n} of the long list`)],
   ])("is not cut: %s", (_name, text) => {
     expect(itemCuts(text)).toEqual([]);
   });

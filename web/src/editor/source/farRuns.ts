@@ -121,9 +121,10 @@ const ORDERED_ITEM = /^\d{1,9}([.)])[ \t]+\S/;
 const THEMATIC_BREAK = /^(?:(?:\*[ \t]*){3,}|(?:-[ \t]*){3,}|(?:_[ \t]*){3,})$/;
 
 /**
- * A list longer than this is also cut between two of its items at the margin: a file
- * that is one long list would otherwise be read and drawn whole. Its runs then stand as
- * lists of their own, each written as it was read.
+ * A bullet list longer than this is also cut between two of its items at the margin: a
+ * file that is one long list would otherwise be read and drawn whole. Its runs then stand
+ * as lists of their own, each written as it was read. (A numbered list is not: a part
+ * would count from its own first number, and many lists number every item "1.".)
  */
 export const LIST_CUT_FROM = 16 * 1024;
 
@@ -194,7 +195,8 @@ export function scanBlocks(text: string): Scan {
       const margin = !isBlank && !/^[ \t]/.test(line);
       const marker = margin ? itemMarker(line) : null;
       if (blank && margin && !LIST_START.test(line) && at > 0) cuts.push(at);
-      else if (marker !== null && marker === list?.marker && !raw && at - list.start >= LIST_CUT_FROM) cuts.push(at);
+      else if (marker !== null && marker === list?.marker && !raw && !marker.startsWith("1") && at - list.start >= LIST_CUT_FROM)
+        cuts.push(at);
       if (isBlank) raw = false;
       else if (/^ {0,3}</.test(line)) raw = true;
       if (marker !== null && marker !== list?.marker) {
