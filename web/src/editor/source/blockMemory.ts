@@ -8,6 +8,7 @@
 
 import { Mark, type Node } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
+import { isFarRun } from "./farRuns";
 import { frontMatterOf } from "./frontMatterText";
 import { unclosedFence, unclosedHtml } from "./openBlocks";
 
@@ -414,23 +415,27 @@ export class BlockMemory {
   }
 
   /**
-   * True when `left` and `right` are lists read from one long list, cut apart between
-   * two of its items: beside each other, with their marker and the gap as read, they
-   * read back as that list. (Lists read whole have another marker or text between them.)
+   * True when `left` ends and `right` starts with parts of one long list, cut apart
+   * between two of its items (each a list, or a far run not read yet): beside each other,
+   * with their marker and the gap as read, they read back as that list. (Lists read
+   * whole have another marker or text between them.)
    */
   private partsOfOneList(left: Piece | undefined, right: Piece | undefined): boolean {
-    const a = left && singleList(left);
-    const b = right && singleList(right);
-    if (!a || !b || a.type !== b.type) return false;
+    const a = left?.nodes.at(-1);
+    const b = right?.nodes[0];
+    if (a === undefined || b === undefined) return false;
     const from = this.originOf(a);
     const to = this.originOf(b);
+    const part = (node: Node, origin: SourceBlock) => isFarRun(node) || (isList(node) && origin.node.type === node.type);
     return (
       from !== undefined &&
       to !== undefined &&
       from.source === to.source &&
       to.index === from.index + 1 &&
-      from.node.type === a.type &&
-      to.node.type === b.type &&
+      part(a, from) &&
+      part(b, to) &&
+      (isFarRun(a) || isFarRun(b) || a.type === b.type) &&
+      markerOf(from.text) !== null &&
       markerOf(from.text) === markerOf(to.text) &&
       to.source.gaps[to.index]!.trim() === ""
     );

@@ -425,6 +425,68 @@ function edit(tr: Transaction, op: Op & { kind: string }, start: number, size: n
   }
 }
 
+// One long bullet list, written as the serialiser writes it: read in parts, the same edits
+// give the same Markdown as on the list read whole (dropping a block would drop a part).
+const safeWord = fc.constantFrom("alpha", "beta", "gamma", "délta");
+const itemText = fc
+  .array(fc.oneof(safeWord, safeWord.map((w) => `*${w}*`), safeWord.map((w) => `**${w}**`)), { minLength: 1, maxLength: 4 })
+  .map((words) => words.join(" "));
+const longLists = fc
+  .tuple(fc.array(fc.tuple(itemText, fc.boolean()), { minLength: 40, maxLength: 40 }), fc.boolean())
+  .map(([items, loose]) => {
+    const lines: string[] = [];
+    for (let n = 0, length = 0; length < 3 * LIST_CUT_FROM; n++) {
+      const [text, nested] = items[n % items.length]!;
+      lines.push(nested && n > 0 ? `- ${text} ${n}\n${loose ? "\n" : ""}  - ${text}` : `- ${text} ${n}`);
+      length += lines.at(-1)!.length + 2;
+    }
+    return `${lines.join(loose ? "\n\n" : "\n")}\n`;
+  });
+const listOps = fc.array(
+  fc.oneof(
+    fc.record({
+      kind: fc.constantFrom("type", "delete", "split", "bold"),
+      block: fc.nat(3000),
+      at: fc.double({ min: 0, max: 1, noNaN: true }),
+    }) as fc.Arbitrary<Op>,
+    fc.record({ kind: fc.constantFrom("undo", "redo") }) as fc.Arbitrary<Op>,
+    fc.record({ kind: fc.constant("load"), run: fc.nat(20) }) as fc.Arbitrary<Op>,
+  ),
+  { maxLength: 6 },
+);
+
+describe("a long list opened in parts and edited", () => {
+  it("writes the same Markdown as the same edits on the list read whole", async () => {
+    await fc.assert(
+      fc.asyncProperty(longLists, listOps, async (text, edits) => {
+        const left = await whole(text);
+        const right = await openFixture(text, text, { farRunsFrom: 0 });
+        fixtures.push(right);
+        for (const { session } of [left, right]) session.view.dispatch(session.view.state.tr);
+        try {
+          expect(left.session.getMarkdown()).toBe(text);
+          expect(farRuns(right.session.view.state.doc)).toBeGreaterThan(5);
+          for (const op of edits) {
+            if (op.kind !== "load") apply(left, op);
+            apply(right, op);
+          }
+          expect(right.session.getMarkdown()).toBe(left.session.getMarkdown());
+        } finally {
+          await closeFixture(left);
+          await closeFixture(right);
+          fixtures.splice(fixtures.indexOf(left), 1);
+          fixtures.splice(fixtures.indexOf(right), 1);
+        }
+      }),
+      {
+        numRuns: 8,
+        // An edit in the first part, the next one still far: the gap between them stays.
+        examples: [[longList((n) => `- item ${n}`), [{ kind: "type", block: 3, at: 0.5 }]]],
+      },
+    );
+  }, 300_000);
+});
+
 describe("a document opened progressively and edited", () => {
   it("writes the same Markdown as the same edits on the document loaded whole", async () => {
     await fc.assert(
