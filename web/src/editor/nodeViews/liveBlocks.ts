@@ -38,15 +38,13 @@ import {
   type NodeViewConstructor,
 } from "@milkdown/kit/prose/view";
 import { headingIdAt, type HeadingIdOf } from "../plugins/headingIds";
-import { FAR_RUN, farRunView, isFarRun } from "../source/farRuns";
+import { FAR_RUN, farRunView, headLength, isFarRun } from "../source/farRuns";
 import { blockStoreOf } from "../source/sourceMemory";
 import { scrollingAncestor, viewTop } from "../scrollArea";
 
 /** Markdown from this length on opens with only the blocks near the viewport drawn. */
 export const LIVE_BLOCKS_FROM = 64 * 1024;
 
-// Characters of text drawn in full before the first measurement: a few screens.
-const FIRST_ZONE_CHARACTERS = 12_000;
 // Around the viewport, in viewport heights: blocks this near stay live; once the zone
 // no longer covers them, it is set again this far out twice over.
 const NEAR = 1;
@@ -104,11 +102,13 @@ export function liveStarts(doc: Node, zone: Zone, selection: Selection): number[
   return [...starts].sort((a, b) => a - b);
 }
 
+// Drawn in full before the first measurement: as much text as a large file's head.
 function firstZone(doc: Node): Zone {
+  const length = headLength();
   let characters = 0;
   let to = 0;
   doc.forEach((block, offset) => {
-    if (characters > FIRST_ZONE_CHARACTERS) return;
+    if (characters > length) return;
     characters += (isFarRun(block) ? (block.attrs["source"] as string).length : block.textContent.length) + 1;
     to = offset + block.nodeSize;
   });

@@ -14,8 +14,17 @@ import { $node } from "@milkdown/kit/utils";
 import { normalizeIdentifier } from "micromark-util-normalize-identifier";
 import type { Labels } from "./segmentedParse";
 
-/** Text parsed at once when a large file opens: the first screen and some. */
-export const HEAD_LENGTH = 12 * 1024;
+/**
+ * Text parsed at once when a large file opens: the first screen and half as much again,
+ * at about half an em a character on lines one and a half ems apart. Parsing and drawing
+ * more before the first frame only delays it: the view reads what lies below next.
+ */
+export function headLength(): number {
+  const width = typeof window === "undefined" ? 1280 : window.innerWidth;
+  const height = typeof window === "undefined" ? 900 : window.innerHeight;
+  const screen = (width / 8) * (height / 24);
+  return Math.round(Math.min(12 * 1024, Math.max(4 * 1024, 1.5 * screen)));
+}
 /** A far run holds about this much text: parsing one costs about a frame. */
 export const RUN_LENGTH = 4 * 1024;
 
@@ -305,7 +314,7 @@ export function sourceHeadings(source: string): SourceHeading[] {
 export function runsOf(
   text: string,
   cuts: readonly number[],
-  head = HEAD_LENGTH,
+  head = headLength(),
   length = RUN_LENGTH,
 ): [number, number][] {
   const pieces: [number, number][] = [];
@@ -330,10 +339,27 @@ export function trimmedEnd(text: string, start: number, end: number): number {
 
 // Lines of the editor's text a run takes, drawn: about half an em a character at 80
 // characters a line, a blank line a paragraph's gap.
+// Walked in place: every run of a large file is measured before its first frame.
 function estimatedHeight(source: string): number {
   let ems = 0;
-  for (const line of source.split("\n")) ems += line.trim() === "" ? 0.5 : 1.5 * Math.max(1, Math.ceil(line.length / 80));
+  for (let start = 0; start <= source.length; ) {
+    const newline = source.indexOf("\n", start);
+    const end = newline < 0 ? source.length : newline;
+    let at = start;
+    while (at < end && isSpace(source.charCodeAt(at))) at++;
+    ems += at === end ? 0.5 : 1.5 * Math.max(1, Math.ceil((end - start) / 80));
+    start = end + 1;
+  }
   return ems;
+}
+
+// What `String.prototype.trim` takes away.
+function isSpace(code: number): boolean {
+  return (
+    code === 32 || (code >= 9 && code <= 13) || code === 0xa0 || code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) || code === 0x2028 || code === 0x2029 ||
+    code === 0x202f || code === 0x205f || code === 0x3000 || code === 0xfeff
+  );
 }
 
 export const farRunNode = $node(FAR_RUN, () => ({
