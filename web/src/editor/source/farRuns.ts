@@ -128,6 +128,15 @@ const LIST_START = /^(?:[*+-]|\d{1,9}[.)])(?:[ \t]|$)/;
 const BULLET_ITEM = /^([*+-])[ \t]+\S/;
 const ORDERED_ITEM = /^\d{1,9}([.)])[ \t]+\S/;
 const THEMATIC_BREAK = /^(?:(?:\*[ \t]*){3,}|(?:-[ \t]*){3,}|(?:_[ \t]*){3,})$/;
+// Every marker above starts a line, after at most three spaces, with one of these: a line
+// that starts otherwise (most of them) needs none of the tests.
+const MARK_STARTS = "-*+_0123456789<`~[";
+
+function mayMark(text: string, at: number, end: number): boolean {
+  let first = at;
+  while (first < at + 3 && text.charCodeAt(first) === 32) first++;
+  return first < end && MARK_STARTS.includes(text[first]!);
+}
 
 /**
  * A bullet list longer than this is also cut between two of its items at the margin: a
@@ -194,27 +203,31 @@ export function scanBlocks(text: string): Scan {
   for (let at = 0; at < text.length; ) {
     let end = text.indexOf("\n", at);
     if (end < 0) end = text.length;
-    const line = text.slice(at, end);
     if (fence) {
-      if (closesFence(line, fence)) fence = null;
+      if (closesFence(text.slice(at, end), fence)) fence = null;
     } else if (html) {
-      if (html.test(line)) html = null;
+      if (html.test(text.slice(at, end))) html = null;
     } else {
-      const isBlank = line.trim() === "";
-      const margin = !isBlank && !/^[ \t]/.test(line);
-      const marker = margin ? itemMarker(line) : null;
-      if (blank && margin && !LIST_START.test(line) && at > 0) cuts.push(at);
+      let first = at;
+      while (first < end && isSpace(text.charCodeAt(first))) first++;
+      const isBlank = first === end;
+      const margin = !isBlank && text[at] !== " " && text[at] !== "\t";
+      const marked = mayMark(text, at, end);
+      const line = marked ? text.slice(at, end) : "";
+      const marker = margin && marked ? itemMarker(line) : null;
+      const listStart = marked && LIST_START.test(line);
+      if (blank && margin && !listStart && at > 0) cuts.push(at);
       else if (marker !== null && marker === list?.marker && !raw && !marker.startsWith("1") && at - list.start >= LIST_CUT_FROM)
         cuts.push(at);
       if (isBlank) raw = false;
-      else if (/^ {0,3}</.test(line)) raw = true;
+      else if (marked && /^ {0,3}</.test(line)) raw = true;
       if (marker !== null && marker !== list?.marker) {
         // An item with text after a blank line starts a list; a bullet one also after text.
         if (blank || at === 0 || !marker.startsWith("1")) list = { marker, start: at };
-      } else if (blank && margin && !LIST_START.test(line)) list = null;
+      } else if (blank && margin && !listStart) list = null;
       blank = isBlank;
-      fence = fenceOpenedBy(line);
-      if (fence === null) {
+      fence = marked ? fenceOpenedBy(line) : null;
+      if (fence === null && marked) {
         html = htmlOpenedBy(line) ?? null;
         const definition = DEFINITION.exec(line);
         if (definition) {
