@@ -71,8 +71,30 @@ function workerEntities(): Plugin {
   };
 }
 
+// The editor package's parser and serialiser find the node or mark type of each node
+// they meet in a list of the schema's types that they build anew for every node: one
+// object and one array per node, the most of the time and garbage of reading a large
+// file. The schema stays the same for a state's life, so each state builds it once.
+function cachedSchemaTypes(): Plugin {
+  const file = /node_modules[\\/]@milkdown[\\/]transformer[\\/]lib[\\/]index\.js$/;
+  const lookup = /(\t+)this\.#matchTarget = \(node\) => \{\n\t+const result = Object\.values\(\{\n\t+\.\.\.this\.schema\.nodes,\n\t+\.\.\.this\.schema\.marks\n\t+\}\)\.find\(/g;
+  return {
+    name: "quorvane-cached-schema-types",
+    transform(code, id) {
+      if (!file.test(id)) return null;
+      let found = 0;
+      const out = code.replace(lookup, (_whole, indent: string) => {
+        found++;
+        return `${indent}let types;\n${indent}this.#matchTarget = (node) => {\n${indent}\tconst result = (types ??= Object.values({ ...this.schema.nodes, ...this.schema.marks })).find(`;
+      });
+      if (found !== 2) throw new Error(`@milkdown/transformer: ${found} type lookups found where 2 were expected`);
+      return { code: out, map: null };
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [editorPreloads()],
+  plugins: [editorPreloads(), cachedSchemaTypes()],
   worker: { plugins: () => [workerEntities()] },
   define: {
     // The one version number, also CMake's project version.
