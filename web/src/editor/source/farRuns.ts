@@ -351,8 +351,8 @@ export function trimmedEnd(text: string, start: number, end: number): number {
 }
 
 // Lines of the editor's text a run takes, drawn: about half an em a character at 80
-// characters a line, a blank line a paragraph's gap.
-// Walked in place: every run of a large file is measured before its first frame.
+// characters a line, a blank line a paragraph's gap. Walked in place: every run of a
+// large file is measured before its first frame.
 function estimatedHeight(source: string): number {
   let ems = 0;
   for (let start = 0; start <= source.length; ) {
