@@ -5,7 +5,7 @@
 import type { Root } from "mdast";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
-import { unified } from "unified";
+import { unified, type Processor } from "unified";
 import { keepEscapedAddresses } from "../markdown/escapedAddresses";
 import { parseInSegments, type Labels } from "./segmentedParse";
 
@@ -13,11 +13,34 @@ export type MarkdownReader = (text: string) => Root;
 
 export function markdownReader(): MarkdownReader {
   const processor = unified().use(remarkParse).use(remarkGfm);
+  const withoutEmails = unified().use(remarkParse).use(remarkGfm).use(noEmailAutolinks);
   return (text) => {
-    const tree = processor.parse(text);
+    // An address literal needs its "@"; without one, trying one at every word (GFM's
+    // most costly rule, a third of the reading) finds nothing.
+    const tree = (text.includes("@") ? processor : withoutEmails).parse(text);
     keepEscapedAddresses(tree, text);
     return tree;
   };
+}
+
+interface Construct {
+  name?: string;
+}
+type ConstructMap = Record<string, Construct | Construct[] | undefined>;
+
+// GFM's syntax without the construct of e-mail address literals, which is tried at every
+// letter, digit and some punctuation of a text, and succeeds only through an "@".
+function noEmailAutolinks(this: Processor): void {
+  const data = this.data() as { micromarkExtensions?: { text?: ConstructMap }[] };
+  data.micromarkExtensions = (data.micromarkExtensions ?? []).map((extension) => {
+    if (extension.text === undefined) return extension;
+    const text: ConstructMap = {};
+    for (const [code, constructs] of Object.entries(extension.text)) {
+      const kept = [constructs ?? []].flat().filter((construct) => construct.name !== "emailAutolink");
+      if (kept.length > 0) text[code] = kept;
+    }
+    return { ...extension, text };
+  });
 }
 
 /** The tree of a far run's text, with the labels the rest of the file defines. */

@@ -26,6 +26,9 @@ const GFM = [
   "- [ ] open\n- [x] done\n",
   "Text[^1] and www.example.com, https\\://example.com and <https://example.org>.\n\n[^1]: A note.\n",
   "~one~ ~~two~~ ***three*** _four_\n",
+  // Address literals, read only where the text holds an "@".
+  "Write to a.b-c@example.co.uk, mailto:me@example.org or xmpp:me@example.org/home; not to a@b.\n",
+  "No address here: at example.com, user.name, foo_bar-baz+qux and 1.2.3.\n",
 ];
 
 // Many runs, with a reference whose definition stands in another run.
