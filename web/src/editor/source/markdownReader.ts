@@ -16,7 +16,7 @@ export function markdownReader(): MarkdownReader {
   const withoutEmails = unified().use(remarkParse).use(remarkGfm).use(noEmailAutolinks);
   return (text) => {
     // An address literal needs its "@"; without one, trying one at every word (GFM's
-    // most costly rule, a third of the reading) finds nothing.
+    // most costly rule, about a fifth of the reading) finds nothing.
     const tree = (text.includes("@") ? processor : withoutEmails).parse(text);
     keepEscapedAddresses(tree, text);
     return tree;
