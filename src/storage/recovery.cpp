@@ -35,7 +35,7 @@ std::string session_json(const Session& session) {
 std::expected<void, std::string> save_window_sessions(Store& store,
                                                       const std::vector<std::pair<std::string, Session>>& upserts,
                                                       const std::vector<std::string>& deletes,
-                                                      const std::optional<Session>& legacy, bool from_page) {
+                                                      const Session* legacy, bool from_page) {
   return store.with([&](StoreConnection& db) -> std::expected<void, std::string> {
     auto transaction = StoreTransaction::begin(db);
     if (!transaction) return std::unexpected(std::move(transaction.error()));
@@ -45,7 +45,7 @@ std::expected<void, std::string> save_window_sessions(Store& store,
       std::string payload = session_json(session);
       if (auto r = db.execute(kUpsertWindow, {label, payload}); !r) return r;
       if (auto r = note_stored_session(db, session, from_page); !r) return r;
-      if (legacy && !legacy_payload && session == *legacy) legacy_payload = std::move(payload);
+      if (legacy && !legacy_payload && (&session == legacy || session == *legacy)) legacy_payload = std::move(payload);
     }
     for (const auto& label : deletes)
       if (auto r = db.execute(kDeleteWindow, {label}); !r) return r;

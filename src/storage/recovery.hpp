@@ -16,13 +16,14 @@ class Store;
 // takes the store's lock itself; the hub calls them under its own lock.
 
 // In one transaction: the upserts in order, then the deletes (so a label in
-// both ends without a row), then the single row when `legacy` is given. On
-// failure nothing has changed. `from_page`: the upserts are sessions the page
+// both ends without a row), then the single row when `legacy` is given (it may
+// be one of the upserts' sessions, written out once then). On failure nothing
+// has changed. `from_page`: the upserts are sessions the page
 // has just sent, not copies the host kept (see note_stored_session).
 std::expected<void, std::string> save_window_sessions(Store& store,
                                                       const std::vector<std::pair<std::string, Session>>& upserts,
                                                       const std::vector<std::string>& deletes,
-                                                      const std::optional<Session>& legacy, bool from_page = false);
+                                                      const Session* legacy, bool from_page = false);
 
 // Merges every window row ("main" first, then the others in byte order of
 // their labels) into one session and rewrites the table as the single row

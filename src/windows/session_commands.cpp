@@ -63,8 +63,8 @@ std::expected<void, std::string> checkpoint_session(const platform::Shell& shell
 
     std::vector<std::pair<std::string, Session>> rows;
     rows.emplace_back(std::string(caller), capture_window_layout(shell, caller, (*entry)->snapshot, std::move(session)));
-    std::optional<Session> legacy;
-    if (state.windows.size() == 1) legacy = rows.front().second;
+    // A large note is neither copied nor compared again for the single row.
+    const Session* legacy = state.windows.size() == 1 ? &rows.front().second : nullptr;
     if (auto saved = save_window_sessions(store, rows, {}, legacy, true); !saved) return saved;
     (*entry)->snapshot = std::move(rows.front().second);
     return {};

@@ -121,7 +121,7 @@ std::expected<Moved, std::string> move_and_store(const platform::Shell& shell, H
   if (!merged) return std::unexpected(std::move(merged.error()));
   std::vector<std::pair<std::string, Session>> rows{{std::string(caller), merged->first},
                                                     {taken.destination, merged->second}};
-  if (auto stored = save_window_sessions(store, rows, {}, std::nullopt); !stored)
+  if (auto stored = save_window_sessions(store, rows, {}, nullptr); !stored)
     return std::unexpected(std::move(stored.error()));
 
   // Pages describe these windows from the new snapshots until they report anew.
@@ -185,7 +185,7 @@ Step give_back(HubState& state, Store& store, std::string_view caller, const std
         returned.documents.push_back(document);
     if (returned.active_id.empty() && !returned.documents.empty()) returned.active_id = returned.documents.front().id;
     std::vector<std::pair<std::string, Session>> rows{{std::string(caller), returned}};
-    if (auto stored = save_window_sessions(store, rows, {destination}, std::nullopt); !stored) return stored;
+    if (auto stored = save_window_sessions(store, rows, {destination}, nullptr); !stored) return stored;
     source->second.snapshot = std::move(returned);
   }
   state.windows.erase(destination);

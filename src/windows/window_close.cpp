@@ -40,7 +40,7 @@ std::expected<CloseTicket, std::string> begin_window_close(const platform::Shell
     WindowEntry& entry = state.windows.find(caller)->second;
     Session stored = capture_window_layout(shell, caller, entry.snapshot, std::move(session));
     std::vector<std::pair<std::string, Session>> rows{{std::string(caller), stored}};
-    if (auto saved = save_window_sessions(store, rows, {}, std::nullopt, true); !saved)
+    if (auto saved = save_window_sessions(store, rows, {}, nullptr, true); !saved)
       return std::unexpected(std::move(saved.error()));
     const bool needs_prompt = state.windows.size() >= 2 && session_has_modified_documents(stored.documents);
     entry.snapshot = std::move(stored);
@@ -71,8 +71,7 @@ std::expected<void, std::string> finish_window_close(platform::Shell& shell, Hub
     auto entry = find_window_entry(state, caller);
     if (!entry) return std::unexpected(std::move(entry.error()));
     if (!(*entry)->snapshot) return std::unexpected(std::string(kNoSnapshotText));
-    std::optional<Session> legacy;
-    if (state.windows.size() == 1) legacy = (*entry)->snapshot;
+    const Session* legacy = state.windows.size() == 1 ? &*(*entry)->snapshot : nullptr;
     if (auto saved = save_window_sessions(store, {}, {std::string(caller)}, legacy); !saved) return saved;
     if (auto destroyed = shell.destroy(caller); !destroyed) return destroyed;
     state.windows.erase(state.windows.find(caller));
@@ -93,7 +92,7 @@ std::expected<void, std::string> retire_empty_window(platform::Shell& shell, Hub
     if (!(*entry)->snapshot || !(*entry)->snapshot->documents.empty())
       return std::unexpected(std::string(kStillHasDocumentsText));
     if (auto destroyed = shell.destroy(caller); !destroyed) return destroyed;
-    if (auto saved = save_window_sessions(store, {}, {std::string(caller)}, std::nullopt); !saved)
+    if (auto saved = save_window_sessions(store, {}, {std::string(caller)}, nullptr); !saved)
       store_failure = std::move(saved.error());
     state.windows.erase(state.windows.find(caller));
     return {};

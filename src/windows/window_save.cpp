@@ -100,7 +100,7 @@ std::expected<WindowSaveResult, std::string> save_window_documents(Hub& hub, Sto
     auto entry = find_window_entry(state, caller);
     if (!entry) return std::unexpected(std::move(entry.error()));
     std::vector<std::pair<std::string, Session>> rows{{std::string(caller), result.session}};
-    if (auto stored = save_window_sessions(store, rows, {}, std::nullopt); !stored)
+    if (auto stored = save_window_sessions(store, rows, {}, nullptr); !stored)
       return std::unexpected(std::move(stored.error()));
     (*entry)->snapshot = result.session;
     return std::move(result);

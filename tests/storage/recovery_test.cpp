@@ -128,7 +128,7 @@ TEST(WindowRecovery, AnUnreadableRowFailsConsolidationAndKeepsEveryRow) {
             (std::vector<std::string>{"main", "quorvane-2", "quorvane-3"}));
 
   // Once the hub overwrites the bad row, consolidation goes through again.
-  ASSERT_TRUE(save_window_sessions(*host.store, {{"quorvane-2", session({doc("b")}, "b")}}, {}, std::nullopt));
+  ASSERT_TRUE(save_window_sessions(*host.store, {{"quorvane-2", session({doc("b")}, "b")}}, {}, nullptr));
   merged = consolidate_window_recovery(*host.store);
   ASSERT_TRUE(merged && *merged);
   EXPECT_EQ(ids_of(**merged), (std::vector<std::string>{"a", "b", "c"}));
@@ -142,7 +142,7 @@ TEST(WindowRecovery, SaveUpsertsThenDeletesThenWritesTheSingleRow) {
   auto saved = save_window_sessions(
       *host.store,
       {{"main", main_session}, {"quorvane-2", session({doc("x")}, "x")}, {"quorvane-4", session({doc("new")}, "new")}},
-      {"quorvane-2", "quorvane-9"}, legacy);
+      {"quorvane-2", "quorvane-9"}, &legacy);
   ASSERT_TRUE(saved) << saved.error();
   // A label both upserted and deleted ends without a row.
   EXPECT_EQ(host.query_all("SELECT label FROM window_recovery ORDER BY label"),
@@ -155,7 +155,7 @@ TEST(WindowRecovery, SaveUpsertsThenDeletesThenWritesTheSingleRow) {
   EXPECT_EQ(**loaded, legacy);
 
   // Empty lists and no single row: nothing changes.
-  ASSERT_TRUE(save_window_sessions(*host.store, {}, {}, std::nullopt));
+  ASSERT_TRUE(save_window_sessions(*host.store, {}, {}, nullptr));
   EXPECT_EQ(host.query_all("SELECT label FROM window_recovery").size(), 2u);
 }
 
@@ -167,15 +167,16 @@ TEST(WindowRecovery, AFailedSaveRollsBackEveryChange) {
   host.exec(
       "CREATE TRIGGER refuse BEFORE INSERT ON window_recovery WHEN NEW.label='quorvane-bad' "
       "BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
+  const Session single = session({}, "");
   auto saved =
       save_window_sessions(*host.store, {{"main", session({doc("after")}, "after")}, {"quorvane-bad", session({}, "")}},
-                           {"main"}, session({}, ""));
+                           {"main"}, &single);
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "refused by the test");
   EXPECT_EQ(host.query_all("SELECT payload FROM window_recovery"), std::vector<std::string>{json_of(before)});
   EXPECT_EQ(host.query("SELECT payload FROM recovery"), json_of(before));
   // The store is usable afterwards: the transaction did not stay open.
-  ASSERT_TRUE(save_window_sessions(*host.store, {{"main", session({}, "")}}, {}, std::nullopt));
+  ASSERT_TRUE(save_window_sessions(*host.store, {{"main", session({}, "")}}, {}, nullptr));
 }
 
 TEST(WindowRecovery, AFailedRewriteKeepsTheRowsBeforeConsolidation) {
@@ -203,7 +204,7 @@ TEST(WindowRecovery, AnUnreadableSingleRowAndABrokenLock) {
   const std::string poisoned = "poisoned lock: another task failed inside";
   EXPECT_EQ(load_legacy_recovery(*host.store).error(), poisoned);
   EXPECT_EQ(consolidate_window_recovery(*host.store).error(), poisoned);
-  EXPECT_EQ(save_window_sessions(*host.store, {}, {}, std::nullopt).error(), poisoned);
+  EXPECT_EQ(save_window_sessions(*host.store, {}, {}, nullptr).error(), poisoned);
 }
 
 }  // namespace

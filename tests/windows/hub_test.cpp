@@ -198,7 +198,7 @@ TEST(HubLocking, AWorkerUnderTheHubLockNeverWaitsForTheBlockedMainThread) {
           capture_window_layout(host.shell, "main", state.windows.at("main").snapshot, session_of({doc("a")}, "a"));
       host.shell.emit_all("quorvane-windows", Json::array());
       if (auto sent = host.shell.emit_to(second, "quorvane-session", Json::object()); !sent) return sent;
-      auto saved = save_window_sessions(*host.store, {{"main", captured}}, {}, std::nullopt);
+      auto saved = save_window_sessions(*host.store, {{"main", captured}}, {}, nullptr);
       if (saved) state.windows.at("main").snapshot = captured;
       return saved;
     });

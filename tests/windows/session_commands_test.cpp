@@ -11,7 +11,7 @@ using namespace hub_testing;
 
 void store_rows(HubHost& host, std::vector<std::pair<std::string, Session>> rows,
                 std::optional<Session> legacy = std::nullopt) {
-  auto saved = save_window_sessions(*host.store, rows, {}, legacy);
+  auto saved = save_window_sessions(*host.store, rows, {}, legacy ? &*legacy : nullptr);
   ASSERT_TRUE(saved) << saved.error();
 }
 
