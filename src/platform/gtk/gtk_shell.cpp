@@ -4,6 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <utility>
 
@@ -127,9 +131,28 @@ std::unique_ptr<Shell> make_gtk_shell(ShellSetup setup, GtkShellOptions options)
   return std::make_unique<GtkShell>(std::move(setup), options);
 }
 
+namespace {
+
+// This process's script engine carries only the page's messages and their answers. It
+// sizes its heap's growth from the machine's memory, and on a large machine it kept the
+// text of the last few checkpoints of a large note (some 40 MB at 5 MiB) uncollected.
+// Sized as on a machine of at most 1 GiB, it collects them. Before its first use; the
+// web process's engine keeps its own sizing.
+void size_message_engine() {
+  constexpr std::uint64_t kSizedFor = std::uint64_t{1} << 30;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::uint64_t memory =
+      pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) : kSizedFor;
+  jsc_options_set_size("forceRAMSize", static_cast<gsize>(std::min(memory, kSizedFor)));
+}
+
+}  // namespace
+
 bool init_gtk(int& argc, char**& argv) {
   gdk_set_allowed_backends("x11");
   skip_gl_setup_without_gpu();
+  size_message_engine();
   return gtk_init_check(&argc, &argv);
 }
 
