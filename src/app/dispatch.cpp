@@ -198,6 +198,10 @@ bool dispatch_command(App& app, platform::Invocation& invocation, const std::vec
         responder.reject(std::move(read.error()));
         return;
       }
+      // The command holds what it read: a large note's message and its parsed value need
+      // not stay beside the copies its work makes.
+      std::string().swap(invocation.message);
+      invocation.arguments = Json::object();
       answer(responder, entry->handler(call));
       return;
     }
