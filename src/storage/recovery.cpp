@@ -25,7 +25,12 @@ constexpr std::string_view kWindowRowUnreadable = "Window recovery could not be 
 constexpr std::string_view kLegacyRowUnreadable = "Recovery data could not be read: ";
 
 std::string session_json(const Session& session) {
+  // Room for the notes and their escapes at once: grown by doubling, a large note's row
+  // would be held twice while it is copied over.
+  std::size_t size = 4096;
+  for (const auto& document : session.documents) size += document.markdown.size() + document.saved_markdown.size();
   std::string out;
+  out.reserve(size + size / 8);
   serialize_session(out, session);
   return out;
 }
