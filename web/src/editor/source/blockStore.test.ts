@@ -382,6 +382,28 @@ function textBlock(fixture: Fixture, n: number): [number, number] | null {
   }
 }
 
+// The same edits on the document read whole (`left`, where loads mean nothing) and on
+// the one read in parts (`right`, checked first by `opened`) give the same Markdown.
+// Both are closed after.
+async function expectSameEdits(left: Fixture, right: Fixture, edits: readonly Op[], opened: () => void): Promise<void> {
+  // A first transaction, as any click makes: the package's empty paragraph after a last
+  // list or rule comes with it in both.
+  for (const { session } of [left, right]) session.view.dispatch(session.view.state.tr);
+  try {
+    opened();
+    for (const op of edits) {
+      if (op.kind !== "load") apply(left, op);
+      apply(right, op);
+    }
+    expect(right.session.getMarkdown()).toBe(left.session.getMarkdown());
+  } finally {
+    await closeFixture(left);
+    await closeFixture(right);
+    fixtures.splice(fixtures.indexOf(left), 1);
+    fixtures.splice(fixtures.indexOf(right), 1);
+  }
+}
+
 function apply(fixture: Fixture, op: Op): void {
   const { view } = fixture.session;
   const run = (command: (state: EditorState, dispatch: (tr: Transaction) => void) => boolean) =>
@@ -462,21 +484,10 @@ describe("a long list opened in parts and edited", () => {
         const left = await whole(text);
         const right = await openFixture(text, text, { farRunsFrom: 0 });
         fixtures.push(right);
-        for (const { session } of [left, right]) session.view.dispatch(session.view.state.tr);
-        try {
+        await expectSameEdits(left, right, edits, () => {
           expect(left.session.getMarkdown()).toBe(text);
           expect(farRuns(right.session.view.state.doc)).toBeGreaterThan(5);
-          for (const op of edits) {
-            if (op.kind !== "load") apply(left, op);
-            apply(right, op);
-          }
-          expect(right.session.getMarkdown()).toBe(left.session.getMarkdown());
-        } finally {
-          await closeFixture(left);
-          await closeFixture(right);
-          fixtures.splice(fixtures.indexOf(left), 1);
-          fixtures.splice(fixtures.indexOf(right), 1);
-        }
+        });
       }),
       {
         numRuns: 8,
@@ -492,22 +503,7 @@ describe("a document opened progressively and edited", () => {
     await fc.assert(
       fc.asyncProperty(documents, ops, async (text, edits) => {
         const [left, right] = await Promise.all([whole(text), progressive(text)]);
-        // A first transaction, as any click makes: the package's empty paragraph after a
-        // last list or rule comes with it in both.
-        for (const { session } of [left, right]) session.view.dispatch(session.view.state.tr);
-        try {
-          expect(right.session.getMarkdown()).toBe(text);
-          for (const op of edits) {
-            if (op.kind !== "load") apply(left, op);
-            apply(right, op);
-          }
-          expect(right.session.getMarkdown()).toBe(left.session.getMarkdown());
-        } finally {
-          await closeFixture(left);
-          await closeFixture(right);
-          fixtures.splice(fixtures.indexOf(left), 1);
-          fixtures.splice(fixtures.indexOf(right), 1);
-        }
+        await expectSameEdits(left, right, edits, () => expect(right.session.getMarkdown()).toBe(text));
       }),
       {
         numRuns: 40,
