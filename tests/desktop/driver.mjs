@@ -203,6 +203,8 @@ export class Session {
     // the driver's stderr open and the test file from ending: it goes after a grace period.
     await poll(() => !programs.some(alive), 10000);
     for (const pid of programs.filter(alive)) process.kill(pid, 'SIGKILL');
+    // Killed, its windows stay on screen until it has gone; the next test's clicks must not land on them.
+    await poll(() => !programs.some(alive), 10000);
     this.driver.stderr?.destroy();
   }
 }

@@ -192,6 +192,8 @@ test('Alt+C in the window-close prompt presses Cancel once', async () => {
   } finally {
     await program.close();
     own.remove();
+    // The shared window takes the keys and clicks again.
+    xdotool('windowactivate', '--sync', window.id);
   }
 });
 
