@@ -236,6 +236,37 @@ describe("the editor's tools on the page", () => {
     expect(await offset()).toBeGreaterThanOrEqual(0);
   });
 
+  it("keeps the docked outline as tall as its row while the find pane opens and the window shrinks", async () => {
+    const { page } = session;
+    const sections = Array.from({ length: 80 }, (_, i) => `## Part ${i}\n\nText ${i}.`);
+    await openDocument(page, {}, ["# Many parts", ...sections].join("\n\n"));
+    const outline = page.getByRole("complementary", { name: "Table of Content" });
+    await expect.poll(() => outline.locator(".outline-heading").count()).toBe(81);
+    const fit = () =>
+      outline.evaluate((aside) => {
+        const row = aside.parentElement!.getBoundingClientRect();
+        const box = aside.getBoundingClientRect();
+        const list = aside.querySelector("nav")!;
+        return {
+          top: Math.round(box.top - row.top),
+          bottom: Math.round(box.bottom - row.bottom),
+          scrolls: list.scrollHeight > list.clientHeight,
+        };
+      });
+    const fitted = { top: 0, bottom: 0, scrolls: true };
+    expect(await fit()).toEqual(fitted);
+    const rowTop = () => outline.evaluate((aside) => Math.round(aside.parentElement!.getBoundingClientRect().top));
+    const before = await rowTop();
+    await editor(page).click();
+    await page.keyboard.press("Control+f");
+    await page.getByRole("search", { name: "Find and replace" }).waitFor();
+    await expect.poll(rowTop).toBeGreaterThan(before);
+    await expect.poll(fit).toEqual(fitted);
+    await page.setViewportSize({ width: 1100, height: 500 });
+    await expect.poll(fit).toEqual(fitted);
+    await page.setViewportSize({ width: 1100, height: 800 });
+  });
+
   it("goes to a line from Ctrl+G, refusing one out of range", async () => {
     const { page } = session;
     await openDocument(page, { spellcheck: false });

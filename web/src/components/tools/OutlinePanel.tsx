@@ -2,6 +2,7 @@ import {
   memo,
   useCallback,
   useEffect,
+  useLayoutEffect,
   useRef,
   useState,
   type CSSProperties,
@@ -264,6 +265,25 @@ export function OutlinePanel({
   };
 
   const placed = dock === "floating" || dragging;
+  // Docked, the panel is given its row's height as a length. Stretched to it instead, the
+  // web view laid out every entry again whenever anything beside the row changed, the
+  // status bar's counts after each key among them: 70 ms with 3,700 headings.
+  useLayoutEffect(() => {
+    const aside = panel.current;
+    const row = aside?.parentElement;
+    if (placed || aside == null || row == null || typeof ResizeObserver === "undefined") return;
+    const fit = () => {
+      aside.style.height = `${row.clientHeight}px`;
+    };
+    fit();
+    const observer = new ResizeObserver(fit);
+    observer.observe(row);
+    return () => {
+      observer.disconnect();
+      aside.style.height = "";
+    };
+  }, [placed]);
+
   const style: CSSProperties = { width: shown };
   if (placed) {
     style.left = floating.x;
