@@ -25,8 +25,11 @@ interface Reader {
   labels: Labels | null;
 }
 
-/** Text from which a second worker reads beside the first. */
-export const SECOND_READER_FROM = 2 * 1024 * 1024;
+/**
+ * Text from which a second worker reads beside the first. One reads the rest of a 1 MiB
+ * file in 1.0–1.4 s after its first frame, two in about 0.9 s, for 70–100 MB more at the peak.
+ */
+export const SECOND_READER_FROM = 768 * 1024;
 
 /**
  * How many workers read the far runs of a file of `length` characters: one, or two where
