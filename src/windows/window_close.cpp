@@ -38,10 +38,12 @@ std::expected<CloseTicket, std::string> begin_window_close(const platform::Shell
     if (auto valid = validate_window_epoch(state, caller, epoch); !valid)
       return std::unexpected(std::move(valid.error()));
     WindowEntry& entry = state.windows.find(caller)->second;
-    Session stored = capture_window_layout(shell, caller, entry.snapshot, std::move(session));
-    std::vector<std::pair<std::string, Session>> rows{{std::string(caller), stored}};
+    // Built in its row, so that a large note is not copied for it.
+    std::vector<std::pair<std::string, Session>> rows;
+    rows.emplace_back(std::string(caller), capture_window_layout(shell, caller, entry.snapshot, std::move(session)));
     if (auto saved = save_window_sessions(store, rows, {}, nullptr, true); !saved)
       return std::unexpected(std::move(saved.error()));
+    Session& stored = rows.front().second;
     const bool needs_prompt = state.windows.size() >= 2 && session_has_modified_documents(stored.documents);
     entry.snapshot = std::move(stored);
     const std::uint64_t token = state.issue_token();

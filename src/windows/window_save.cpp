@@ -102,7 +102,7 @@ std::expected<WindowSaveResult, std::string> save_window_documents(Hub& hub, Sto
     std::vector<std::pair<std::string, Session>> rows{{std::string(caller), result.session}};
     if (auto stored = save_window_sessions(store, rows, {}, nullptr); !stored)
       return std::unexpected(std::move(stored.error()));
-    (*entry)->snapshot = result.session;
+    (*entry)->snapshot = std::move(rows.front().second);
     return std::move(result);
   });
 }
