@@ -236,6 +236,34 @@ describe("the editor's tools on the page", () => {
     expect(await offset()).toBeGreaterThanOrEqual(0);
   });
 
+  it("keeps a long outline's view in place while it draws the entries scrolled to", async () => {
+    const { page } = session;
+    // Headings that wrap in the panel: taller than the list's estimate before it drew them.
+    const sections = Array.from({ length: 1500 }, (_, i) => `## Part ${i} of the plan, named at length to wrap`);
+    await openDocument(page, {}, ["# Many parts", ...sections].join("\n\n"));
+    const nav = page.getByRole("complementary", { name: "Table of Content" }).locator("nav");
+    const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    // The entry at a height below the list's top, or null over an empty box.
+    const entryAt = (below: number) =>
+      nav.evaluate((list, below) => {
+        const box = list.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + 30, box.top + below)?.closest(".outline-heading");
+        return hit instanceof HTMLElement && list.contains(hit) ? hit.title : null;
+      }, below);
+    await nav.evaluate((list) => void (list.scrollTop = list.scrollHeight));
+    await expect.poll(() => entryAt(5)).not.toBeNull();
+    expect(await nav.locator(".outline-heading").count()).toBeLessThan(600);
+    const view = await nav.evaluate((list) => list.clientHeight);
+    // Up one view at a time, past the drawn chunks: what was at the top moves down by a view.
+    for (let step = 0; step < 12; step++) {
+      const top = await entryAt(5);
+      await nav.evaluate((list, view) => void (list.scrollTop -= view - 20), view);
+      await frames();
+      await frames();
+      expect(await entryAt(view - 15)).toBe(top);
+    }
+  });
+
   it("keeps the docked outline as tall as its row while the find pane opens and the window shrinks", async () => {
     const { page } = session;
     const sections = Array.from({ length: 80 }, (_, i) => `## Part ${i}\n\nText ${i}.`);
@@ -734,8 +762,12 @@ describe("a 5 MiB document", () => {
     await expect.poll(async () => (await statusLine(page))?.replaceAll(",", "")).toBe(`Ln ${lastLine.replaceAll(",", "")} Col 1`.replace(" Col", ", Col").replaceAll(",", ""));
     await expect.poll(() => page.evaluate(() => getSelection()?.focusNode?.textContent)).toBe("The last block.");
 
+    // The long outline draws the entries near its view: scrolled to its end, the last.
     const outline = page.getByRole("complementary", { name: "Table of Content" });
-    await outline.locator(".outline-heading").last().click({ timeout: 120_000 });
+    await outline.locator("nav").evaluate((nav) => void (nav.scrollTop = nav.scrollHeight));
+    const last = outline.locator(".outline-heading").last();
+    await expect.poll(() => last.textContent(), { timeout: 120_000 }).toBe(`Section ${SECTIONS - 1}`);
+    await last.click();
     const heading = editor(page).getByRole("heading", { name: `Section ${SECTIONS - 1}`, exact: true });
     await expect.poll(() => inView(page, heading)).toBe(true);
 

@@ -103,6 +103,28 @@ describe("OutlinePanel headings", () => {
     expect(panel().container.querySelector("nav p")?.textContent).toBe(EMPTY_OUTLINE_TEXT);
   });
 
+  it("draws a long list's entries near its view, and those a key moves to", () => {
+    const headings = Array.from({ length: 1000 }, (_, i) => heading(2, 0, `h${i}`, i * 10));
+    const { container, go } = panel({ headings });
+    const nav = container.querySelector("nav")!;
+    const drawn = () => [...nav.querySelectorAll<HTMLButtonElement>("button")].map((b) => b.textContent);
+    expect(nav.querySelectorAll(".outline-chunk")).toHaveLength(10);
+    expect(drawn()).toEqual(headings.slice(0, 100).map((h) => h.text));
+    const first = nav.querySelector<HTMLButtonElement>("button")!;
+    act(() => first.focus());
+    press(first, "End");
+    expect(document.activeElement?.textContent).toBe("h999");
+    // The tab stop moved with the focus, and its chunk stays drawn.
+    expect(drawn()).toHaveLength(200);
+    expect(nav.querySelectorAll('button[tabindex="0"]')).toHaveLength(1);
+    expect(nav.querySelector('button[tabindex="0"]')?.textContent).toBe("h999");
+    press(document.activeElement!, "ArrowUp");
+    click(document.activeElement);
+    expect(go.mock.calls).toEqual([[9980, 998]]);
+    press(document.activeElement!, "Home");
+    expect(document.activeElement?.textContent).toBe("h0");
+  });
+
   it("toggles word wrap and closes", () => {
     const { container, aside, changeWordWrap, close } = panel({ wordWrap: false });
     const toggle = byName(container, "Table of Content word wrap");

@@ -27,6 +27,15 @@ import {
   resizeDirection,
   type Point,
 } from "./outlineGeometry";
+import {
+  CHUNK,
+  CHUNKED_FROM,
+  chunkCount,
+  chunkEntries,
+  chunksNear,
+  ENTRY_HEIGHT,
+  type ChunkRange,
+} from "./outlineChunks";
 
 export interface OutlinePanelProps {
   headings: readonly OutlineHeading[];
@@ -105,38 +114,174 @@ const HeadingEntry = memo(
 
 const HeadingEntries = memo(function HeadingEntries({
   headings,
-  stop,
+  from,
+  to,
+  tabbable,
   go,
 }: {
   headings: readonly OutlineHeading[];
-  stop: number;
+  from: number;
+  to: number;
+  tabbable: number;
   go: (index: number) => void;
 }) {
-  const tabbable = Math.min(stop, headings.length - 1);
-  return headings.map((heading, index) => (
-    <HeadingEntry key={index} heading={heading} index={index} tabbable={index === tabbable} go={go} />
-  ));
+  const entries = [];
+  for (let index = from; index < to; index++)
+    entries.push(
+      <HeadingEntry key={index} heading={headings[index]!} index={index} tabbable={index === tabbable} go={go} />,
+    );
+  return entries;
 });
 
-// The list is one stop in the tab order, on the entry last focused; arrows, Home and
-// End move inside it (a large file has hundreds of headings).
-function entryKey(event: KeyboardEvent<HTMLElement>): void {
-  const entries = [...event.currentTarget.querySelectorAll<HTMLElement>(".outline-heading")];
-  const at = entries.indexOf(document.activeElement as HTMLElement);
-  if (at < 0) return;
-  const next =
-    event.key === "ArrowDown"
-      ? Math.min(at + 1, entries.length - 1)
-      : event.key === "ArrowUp"
-        ? Math.max(at - 1, 0)
-        : event.key === "Home"
-          ? 0
-          : event.key === "End"
-            ? entries.length - 1
-            : null;
-  if (next === null) return;
-  event.preventDefault();
-  entries[next]?.focus();
+/**
+ * The list of entries, one stop in the tab order on the entry last focused; arrows, Home
+ * and End move inside it (a large file has thousands of headings). A long list draws
+ * only the chunks of entries near its view, the tab stop's and the one a key moves to.
+ */
+function HeadingList({
+  headings,
+  family,
+  go,
+}: {
+  headings: readonly OutlineHeading[];
+  family: string;
+  go: (index: number) => void;
+}) {
+  const nav = useRef<HTMLElement>(null);
+  const [stop, setStop] = useState(0);
+  const [range, setRange] = useState<ChunkRange>({ first: 0, last: 0 });
+  // The entry a key moved to before its chunk was drawn.
+  const [focusing, setFocusing] = useState<number | null>(null);
+  // Per chunk: its height when last drawn, and the height it was given as an empty box.
+  const measured = useRef<number[]>([]);
+  const given = useRef<(number | undefined)[]>([]);
+  const entryHeight = useRef(ENTRY_HEIGHT);
+  const count = headings.length;
+  const chunked = count >= CHUNKED_FROM;
+  const tabbable = Math.min(stop, count - 1);
+
+  const heightOf = useCallback((chunk: number, entries: number) => {
+    const [from, to] = chunkEntries(chunk, entries);
+    return measured.current[chunk] ?? (to - from) * entryHeight.current;
+  }, []);
+  const latestCount = useRef(count);
+  latestCount.current = count;
+  const placeView = useCallback(() => {
+    const list = nav.current;
+    const entries = latestCount.current;
+    if (list === null || entries < CHUNKED_FROM) return;
+    const heights = Array.from({ length: chunkCount(entries) }, (_, chunk) => heightOf(chunk, entries));
+    const next = chunksNear(heights, list.scrollTop, list.scrollTop + list.clientHeight);
+    setRange((previous) => (previous.first === next.first && previous.last === next.last ? previous : next));
+  }, [heightOf]);
+
+  useLayoutEffect(() => {
+    const list = nav.current;
+    if (list === null || !chunked) return;
+    let frame = 0;
+    const later = () => {
+      if (frame === 0)
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          placeView();
+        });
+    };
+    placeView();
+    list.addEventListener("scroll", later, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(later);
+    observer?.observe(list);
+    return () => {
+      cancelAnimationFrame(frame);
+      list.removeEventListener("scroll", later);
+      observer?.disconnect();
+    };
+  }, [chunked, placeView]);
+
+  // After each drawing: the drawn chunks' heights, kept; a chunk above the view that
+  // turned from an estimate into its entries moves the list by the difference, so that
+  // what the view shows stays put.
+  useLayoutEffect(() => {
+    const list = nav.current;
+    if (list === null || !chunked) return;
+    const top = list.getBoundingClientRect().top - list.scrollTop;
+    let shift = 0;
+    let height = 0;
+    let entries = 0;
+    for (const box of list.querySelectorAll<HTMLElement>(":scope > .outline-chunk")) {
+      const chunk = Number(box.dataset["chunk"]);
+      if (box.dataset["drawn"] === undefined) continue;
+      const now = box.offsetHeight;
+      const before = given.current[chunk];
+      if (before !== undefined && box.getBoundingClientRect().top - top + before <= list.scrollTop + shift)
+        shift += now - before;
+      given.current[chunk] = undefined;
+      measured.current[chunk] = now;
+      const [from, to] = chunkEntries(chunk, count);
+      height += now;
+      entries += to - from;
+    }
+    if (entries > 0) entryHeight.current = height / entries;
+    if (shift !== 0) list.scrollTop += shift;
+    if (focusing !== null) {
+      list.querySelector<HTMLElement>(`[data-index="${focusing}"]`)?.focus();
+      setFocusing(null);
+    }
+  });
+
+  const key = (event: KeyboardEvent<HTMLElement>) => {
+    const active = document.activeElement as HTMLElement | null;
+    const at = Number(active?.dataset["index"]);
+    if (!Number.isInteger(at) || !event.currentTarget.contains(active)) return;
+    const next =
+      event.key === "ArrowDown"
+        ? Math.min(at + 1, count - 1)
+        : event.key === "ArrowUp"
+          ? Math.max(at - 1, 0)
+          : event.key === "Home"
+            ? 0
+            : event.key === "End"
+              ? count - 1
+              : null;
+    if (next === null) return;
+    event.preventDefault();
+    const entry = event.currentTarget.querySelector<HTMLElement>(`[data-index="${next}"]`);
+    if (entry !== null) entry.focus();
+    else setFocusing(next);
+  };
+
+  let content;
+  if (count === 0) content = <p>{EMPTY_OUTLINE_TEXT}</p>;
+  else if (!chunked) content = <HeadingEntries headings={headings} from={0} to={count} tabbable={tabbable} go={go} />;
+  else {
+    const kept = new Set([Math.floor(tabbable / CHUNK)]);
+    if (focusing !== null) kept.add(Math.floor(focusing / CHUNK));
+    content = Array.from({ length: chunkCount(count) }, (_, chunk) => {
+      const [from, to] = chunkEntries(chunk, count);
+      if ((chunk >= range.first && chunk <= range.last) || kept.has(chunk))
+        return (
+          <div key={chunk} className="outline-chunk" data-chunk={chunk} data-drawn="">
+            <HeadingEntries headings={headings} from={from} to={to} tabbable={tabbable} go={go} />
+          </div>
+        );
+      const height = heightOf(chunk, count);
+      given.current[chunk] = height;
+      return <div key={chunk} className="outline-chunk" data-chunk={chunk} style={{ height }} />;
+    });
+  }
+  return (
+    <nav
+      ref={nav}
+      aria-label="Document headings"
+      style={{ fontFamily: `"${family}", sans-serif` }}
+      onKeyDown={key}
+      onFocus={(event) => {
+        const index = Number((event.target as HTMLElement).dataset["index"]);
+        if (Number.isInteger(index)) setStop(index);
+      }}
+    >
+      {content}
+    </nav>
+  );
 }
 
 export function OutlinePanel({
@@ -153,7 +298,6 @@ export function OutlinePanel({
 }: OutlinePanelProps) {
   const panel = useRef<HTMLElement>(null);
   const [shown, setShown] = useState(width);
-  const [stop, setStop] = useState(0);
   const shownRef = useRef(shown);
   shownRef.current = shown;
   const [floating, setFloating] = useState<Point>(() => initialFloating(innerSize()));
@@ -327,21 +471,7 @@ export function OutlinePanel({
             ×
           </button>
         </header>
-        <nav
-          aria-label="Document headings"
-          style={{ fontFamily: `"${family}", sans-serif` }}
-          onKeyDown={entryKey}
-          onFocus={(event) => {
-            const index = Number((event.target as HTMLElement).dataset["index"]);
-            if (Number.isInteger(index)) setStop(index);
-          }}
-        >
-          {headings.length === 0 ? (
-            <p>{EMPTY_OUTLINE_TEXT}</p>
-          ) : (
-            <HeadingEntries headings={headings} stop={stop} go={goToEntry} />
-          )}
-        </nav>
+        <HeadingList headings={headings} family={family} go={goToEntry} />
         <div
           className="outline-resizer"
           role="separator"
