@@ -216,6 +216,9 @@ describe("whole-document features over far runs", () => {
       "Second level\n---",
       "## Closed *marked* `code` [linked](https://example.com) heading ##",
       "- ## Listed heading",
+      // A list item's text under a rule is no heading; text that starts like a marker is.
+      "- listed text\n---",
+      "1.x and +y\n===",
       ...parts(0, 20),
       // A setext heading in a quote needs a parse: the outline learns it once its run is
       // read, and the heading after it in the same run is still the one jumped to.

@@ -258,6 +258,17 @@ const ATX = /^ {0,3}(#{1,6})(?:[ \t]+(.*))?$/;
 const SETEXT = /^ {0,3}(=+|-+)[ \t]*$/;
 // Quote and list markers before a heading line: the heading stands inside them.
 const CONTAINERS = /^(?: {0,3}(?:>|[*+-]|\d{1,9}[.)])[ \t]+)+/;
+const MAY_CONTAIN = /^ {0,3}[>*+\d-]/;
+// What a heading, fence, HTML block, table, definition, rule or underline starts with.
+const BLOCK_STARTS = "#=-*_<`~[|";
+
+/** A line at most three spaces in that starts with a character no block starts with. */
+function plainStart(line: string): boolean {
+  let first = 0;
+  while (first < 3 && line.charCodeAt(first) === 32) first++;
+  const character = line[first];
+  return character !== undefined && character !== " " && character !== "\t" && !BLOCK_STARTS.includes(character);
+}
 
 // A heading's text without its inline marks, links and escapes, as it is drawn mostly.
 function plainInline(text: string): string {
@@ -294,7 +305,14 @@ export function sourceHeadings(source: string): SourceHeading[] {
       paragraph = [];
       continue;
     }
-    const bare = line.replace(CONTAINERS, "");
+    const bare = MAY_CONTAIN.test(line) ? line.replace(CONTAINERS, "") : line;
+    // Most lines are text, in a paragraph or after a container's marker: none of the
+    // tests below can match them.
+    if (plainStart(bare)) {
+      if (bare === line) paragraph.push(line.trim());
+      else paragraph = [];
+      continue;
+    }
     fence = fenceOpenedBy(bare);
     const awaited = fence === null ? htmlOpenedBy(bare) : undefined;
     if (fence !== null || awaited !== undefined) {

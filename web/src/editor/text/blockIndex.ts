@@ -14,6 +14,10 @@ import { farRunReads, isFarRun, sourceHeadings, summariseFarRuns, summaryOf } fr
 // a large file's estimates count millions of words at once.
 const WORD_START = /[\p{L}\p{N}]/u;
 const WORD_PART = /[\p{M}'\u2019-]/u;
+// Below 0x80, by character code: 1 starts a word, 2 only goes on in one.
+const ASCII_WORD = new Uint8Array(0x80).map((_, code) =>
+  /[A-Za-z0-9]/.test(String.fromCharCode(code)) ? 1 : code === 0x27 || code === 0x2d ? 2 : 0,
+);
 
 export function wordCount(text: string): number {
   let count = 0;
@@ -23,9 +27,9 @@ export function wordCount(text: string): number {
     let start: boolean;
     let part: boolean;
     if (code < 0x80) {
-      const lower = code | 0x20;
-      start = (code >= 0x30 && code <= 0x39) || (lower >= 0x61 && lower <= 0x7a);
-      part = start || code === 0x27 || code === 0x2d;
+      const kind = ASCII_WORD[code]!;
+      start = kind === 1;
+      part = kind !== 0;
     } else {
       const pair = code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00;
       const character = pair ? text.slice(i, i + 2) : text[i]!;
@@ -117,6 +121,9 @@ function addTextBlock(facts: BlockFacts, block: Node, offset: number): void {
 const factsByBlock = new WeakMap<Node, BlockFacts>();
 
 const NO_LINE = /^\s*(?:`{3,}|~{3,}|(?:[=*_-]\s*)+$|\|?(?:\s*:?-+:?\s*\|)+\s*(?::?-+:?\s*)?$)/;
+// What a line needs for NO_LINE to match it, tested first: the script engine of the
+// web view took 70 ms over the lines of 5 MiB with NO_LINE alone.
+const MAY_BE_NO_LINE = /^\s*(?:[`~]|[=*_|:-][\s=*_|:-]*$)/;
 
 // A far run's facts: its blocks' once read, every line and heading at the run's own
 // position; until then an estimate from its source, made once per run.
@@ -129,7 +136,7 @@ function estimatedFacts(run: Node): BlockFacts {
   const source = run.attrs["source"] as string;
   // Lines with text, less fences, table rules, underlines and rules.
   for (const line of source.split("\n"))
-    if (line.trim() !== "" && !NO_LINE.test(line)) facts.lines.push(0);
+    if (line.trim() !== "" && !(MAY_BE_NO_LINE.test(line) && NO_LINE.test(line))) facts.lines.push(0);
   facts.characters = codePointLength(source);
   facts.words = wordCount(source);
   facts.textBlocks = facts.lines.length;
