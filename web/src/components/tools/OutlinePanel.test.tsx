@@ -125,6 +125,22 @@ describe("OutlinePanel headings", () => {
     expect(document.activeElement?.textContent).toBe("h0");
   });
 
+  it("draws the end of a long list that got shorter while its view was near the end", () => {
+    const view = vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
+    const scrolled = vi.spyOn(HTMLElement.prototype, "scrollTop", "get").mockReturnValue(30_000);
+    try {
+      const list = (count: number) => Array.from({ length: count }, (_, i) => heading(2, 0, `h${i}`, i));
+      const calls = panel({ headings: list(1000) });
+      const drawn = () => [...calls.container.querySelectorAll("nav button")].map((b) => b.textContent);
+      expect(drawn()).toContain("h850");
+      rendered!.rerender(<OutlinePanel headings={list(450)} dock="left" family="Georgia" {...calls} />);
+      expect(drawn()).toContain("h449");
+    } finally {
+      view.mockRestore();
+      scrolled.mockRestore();
+    }
+  });
+
   it("toggles word wrap and closes", () => {
     const { container, aside, changeWordWrap, close } = panel({ wordWrap: false });
     const toggle = byName(container, "Table of Content word wrap");

@@ -209,8 +209,9 @@ function HeadingList({
     let entries = 0;
     for (const box of list.querySelectorAll<HTMLElement>(":scope > .outline-chunk")) {
       const chunk = Number(box.dataset["chunk"]);
-      if (box.dataset["drawn"] === undefined) continue;
       const now = box.offsetHeight;
+      // A list not shown (its tab hidden) has no heights to learn.
+      if (box.dataset["drawn"] === undefined || now === 0) continue;
       const before = given.current[chunk];
       if (before !== undefined && box.getBoundingClientRect().top - top + before <= list.scrollTop + shift)
         shift += now - before;
@@ -226,6 +227,8 @@ function HeadingList({
       list.querySelector<HTMLElement>(`[data-index="${focusing}"]`)?.focus();
       setFocusing(null);
     }
+    // The heights learnt, or a list that got shorter under its view, may draw others.
+    placeView();
   });
 
   const key = (event: KeyboardEvent<HTMLElement>) => {
