@@ -258,9 +258,8 @@ describe("the editor's tools on the page", () => {
     for (let step = 0; step < 12; step++) {
       const top = await entryAt(5);
       await nav.evaluate((list, view) => void (list.scrollTop -= view - 20), view);
+      await expect.poll(() => entryAt(view - 15)).toBe(top);
       await frames();
-      await frames();
-      expect(await entryAt(view - 15)).toBe(top);
     }
   });
 
