@@ -208,10 +208,11 @@ function HeadingList({
     let height = 0;
     let entries = 0;
     for (const box of list.querySelectorAll<HTMLElement>(":scope > .outline-chunk")) {
+      if (box.dataset["drawn"] === undefined) continue;
       const chunk = Number(box.dataset["chunk"]);
       const now = box.offsetHeight;
       // A list not shown (its tab hidden) has no heights to learn.
-      if (box.dataset["drawn"] === undefined || now === 0) continue;
+      if (now === 0) continue;
       const before = given.current[chunk];
       if (before !== undefined && box.getBoundingClientRect().top - top + before <= list.scrollTop + shift)
         shift += now - before;

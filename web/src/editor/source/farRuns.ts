@@ -132,10 +132,16 @@ const THEMATIC_BREAK = /^(?:(?:\*[ \t]*){3,}|(?:-[ \t]*){3,}|(?:_[ \t]*){3,})$/;
 // that starts otherwise (most of them) needs none of the tests.
 const MARK_STARTS = "-*+_0123456789<`~[";
 
-function mayMark(text: string, at: number, end: number): boolean {
+/** The character the line from `at` starts with after at most three spaces. */
+function leadCharacter(text: string, at = 0): string | undefined {
   let first = at;
   while (first < at + 3 && text.charCodeAt(first) === 32) first++;
-  return first < end && MARK_STARTS.includes(text[first]!);
+  return text[first];
+}
+
+function mayMark(text: string, at: number): boolean {
+  const lead = leadCharacter(text, at);
+  return lead !== undefined && lead !== "\n" && MARK_STARTS.includes(lead);
 }
 
 /**
@@ -212,7 +218,7 @@ export function scanBlocks(text: string): Scan {
       while (first < end && isSpace(text.charCodeAt(first))) first++;
       const isBlank = first === end;
       const margin = !isBlank && text[at] !== " " && text[at] !== "\t";
-      const marked = mayMark(text, at, end);
+      const marked = mayMark(text, at);
       const line = marked ? text.slice(at, end) : "";
       const marker = margin && marked ? itemMarker(line) : null;
       const listStart = marked && LIST_START.test(line);
@@ -258,16 +264,19 @@ const ATX = /^ {0,3}(#{1,6})(?:[ \t]+(.*))?$/;
 const SETEXT = /^ {0,3}(=+|-+)[ \t]*$/;
 // Quote and list markers before a heading line: the heading stands inside them.
 const CONTAINERS = /^(?: {0,3}(?:>|[*+-]|\d{1,9}[.)])[ \t]+)+/;
-const MAY_CONTAIN = /^ {0,3}[>*+\d-]/;
+const CONTAINER_STARTS = ">*+-0123456789";
 // What a heading, fence, HTML block, table, definition, rule or underline starts with.
 const BLOCK_STARTS = "#=-*_<`~[|";
 
 /** A line at most three spaces in that starts with a character no block starts with. */
 function plainStart(line: string): boolean {
-  let first = 0;
-  while (first < 3 && line.charCodeAt(first) === 32) first++;
-  const character = line[first];
-  return character !== undefined && character !== " " && character !== "\t" && !BLOCK_STARTS.includes(character);
+  const lead = leadCharacter(line);
+  return lead !== undefined && lead !== " " && lead !== "\t" && !BLOCK_STARTS.includes(lead);
+}
+
+function mayContain(line: string): boolean {
+  const lead = leadCharacter(line);
+  return lead !== undefined && CONTAINER_STARTS.includes(lead);
 }
 
 // A heading's text without its inline marks, links and escapes, as it is drawn mostly.
@@ -305,7 +314,7 @@ export function sourceHeadings(source: string): SourceHeading[] {
       paragraph = [];
       continue;
     }
-    const bare = MAY_CONTAIN.test(line) ? line.replace(CONTAINERS, "") : line;
+    const bare = mayContain(line) ? line.replace(CONTAINERS, "") : line;
     // Most lines are text, in a paragraph or after a container's marker: none of the
     // tests below can match them.
     if (plainStart(bare)) {
