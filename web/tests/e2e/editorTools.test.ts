@@ -238,8 +238,10 @@ describe("the editor's tools on the page", () => {
 
   it("keeps a long outline's view in place while it draws the entries scrolled to", async () => {
     const { page } = session;
-    // Headings that wrap in the panel: taller than the list's estimate before it drew them.
-    const sections = Array.from({ length: 1500 }, (_, i) => `## Part ${i} of the plan, named at length to wrap`);
+    // Headings that wrap in the panel, taller than the list's estimate before it drew them,
+    // a hundred at a time between short ones: each chunk drawn changes the estimate of the rest.
+    const name = (i: number) => (Math.floor(i / 100) % 2 === 0 ? "of the plan, named at length to wrap" : "");
+    const sections = Array.from({ length: 1500 }, (_, i) => `## Part ${i} ${name(i)}`);
     await openDocument(page, {}, ["# Many parts", ...sections].join("\n\n"));
     const nav = page.getByRole("complementary", { name: "Table of Content" }).locator("nav");
     const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));

@@ -133,6 +133,14 @@ const HeadingEntries = memo(function HeadingEntries({
   return entries;
 });
 
+/** Each chunk's height as laid out, in fractions of a pixel so that none is lost in sums. */
+function chunkHeights(list: HTMLElement): number[] {
+  return Array.from(
+    list.querySelectorAll<HTMLElement>(":scope > .outline-chunk"),
+    (box) => box.getBoundingClientRect().height,
+  );
+}
+
 /**
  * The list of entries, one stop in the tab order on the entry last focused; arrows, Home
  * and End move inside it (a large file has thousands of headings). A long list draws
@@ -152,9 +160,9 @@ function HeadingList({
   const [range, setRange] = useState<ChunkRange>({ first: 0, last: 0 });
   // The entry a key moved to before its chunk was drawn.
   const [focusing, setFocusing] = useState<number | null>(null);
-  // Per chunk: its height when last drawn, and the height it was given as an empty box.
+  // Per chunk: its height when last drawn, and its height in the last layout (drawn or not).
   const measured = useRef<number[]>([]);
-  const given = useRef<(number | undefined)[]>([]);
+  const laidOut = useRef<number[]>([]);
   const entryHeight = useRef(ENTRY_HEIGHT);
   const count = headings.length;
   const chunked = count >= CHUNKED_FROM;
@@ -186,9 +194,14 @@ function HeadingList({
           placeView();
         });
     };
+    // A new width wraps the entries anew: the heights it gave are where the view starts from.
+    const resized = () => {
+      if (list.clientHeight > 0) laidOut.current = chunkHeights(list);
+      later();
+    };
     placeView();
     list.addEventListener("scroll", later, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(later);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(resized);
     observer?.observe(list);
     return () => {
       cancelAnimationFrame(frame);
@@ -197,33 +210,14 @@ function HeadingList({
     };
   }, [chunked, placeView]);
 
-  // After each drawing: the drawn chunks' heights, kept; a chunk above the view that
-  // turned from an estimate into its entries moves the list by the difference, so that
-  // what the view shows stays put.
+  // After each drawing: the drawn chunks' heights, kept. Chunks above the view that
+  // changed height (drawn in place of an estimate, or a better estimate) move the list by
+  // the difference, so that what the view shows stays put.
   useLayoutEffect(() => {
     const list = nav.current;
     if (list === null || !chunked) return;
-    const top = list.getBoundingClientRect().top - list.scrollTop;
-    let shift = 0;
-    let height = 0;
-    let entries = 0;
-    for (const box of list.querySelectorAll<HTMLElement>(":scope > .outline-chunk")) {
-      if (box.dataset["drawn"] === undefined) continue;
-      const chunk = Number(box.dataset["chunk"]);
-      const now = box.offsetHeight;
-      // A list not shown (its tab hidden) has no heights to learn.
-      if (now === 0) continue;
-      const before = given.current[chunk];
-      if (before !== undefined && box.getBoundingClientRect().top - top + before <= list.scrollTop + shift)
-        shift += now - before;
-      given.current[chunk] = undefined;
-      measured.current[chunk] = now;
-      const [from, to] = chunkEntries(chunk, count);
-      height += now;
-      entries += to - from;
-    }
-    if (entries > 0) entryHeight.current = height / entries;
-    if (shift !== 0) list.scrollTop += shift;
+    // A list not shown (its tab hidden) has no heights to learn.
+    if (list.clientHeight > 0) learnHeights(list);
     if (focusing !== null) {
       list.querySelector<HTMLElement>(`[data-index="${focusing}"]`)?.focus();
       setFocusing(null);
@@ -231,6 +225,34 @@ function HeadingList({
     // The heights learnt, or a list that got shorter under its view, may draw others.
     placeView();
   });
+
+  const learnHeights = (list: HTMLElement) => {
+    const heights = chunkHeights(list);
+    const before = laidOut.current;
+    let shift = 0;
+    for (let chunk = 0, end = 0; chunk < Math.min(heights.length, before.length); chunk++) {
+      end += before[chunk]!;
+      if (end > list.scrollTop) break;
+      shift += heights[chunk]! - before[chunk]!;
+    }
+    laidOut.current = heights;
+    for (const box of list.querySelectorAll<HTMLElement>(":scope > .outline-chunk[data-drawn]")) {
+      const chunk = Number(box.dataset["chunk"]);
+      if (heights[chunk]! > 0) measured.current[chunk] = heights[chunk]!;
+    }
+    // The estimate is the average of every chunk measured, not of those drawn now: drawing
+    // or dropping a chunk again changes no estimate, so the view settles.
+    let height = 0;
+    let entries = 0;
+    measured.current.forEach((measure, chunk) => {
+      const [from, to] = chunkEntries(chunk, count);
+      if (to <= from) return;
+      height += measure;
+      entries += to - from;
+    });
+    if (entries > 0) entryHeight.current = height / entries;
+    if (shift !== 0) list.scrollTop += shift;
+  };
 
   const key = (event: KeyboardEvent<HTMLElement>) => {
     const active = document.activeElement as HTMLElement | null;
@@ -267,9 +289,7 @@ function HeadingList({
             <HeadingEntries headings={headings} from={from} to={to} tabbable={tabbable} go={go} />
           </div>
         );
-      const height = heightOf(chunk, count);
-      given.current[chunk] = height;
-      return <div key={chunk} className="outline-chunk" data-chunk={chunk} style={{ height }} />;
+      return <div key={chunk} className="outline-chunk" data-chunk={chunk} style={{ height: heightOf(chunk, count) }} />;
     });
   }
   return (
