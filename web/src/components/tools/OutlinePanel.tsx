@@ -163,6 +163,8 @@ function HeadingList({
   // Per chunk: its height when last drawn, and its height in the last layout (drawn or not).
   const measured = useRef<number[]>([]);
   const laidOut = useRef<number[]>([]);
+  // Where the view stood after the last scroll or the last shift.
+  const viewTop = useRef(0);
   const entryHeight = useRef(ENTRY_HEIGHT);
   const count = headings.length;
   const chunked = count >= CHUNKED_FROM;
@@ -188,6 +190,7 @@ function HeadingList({
     if (list === null || !chunked) return;
     let frame = 0;
     const later = () => {
+      viewTop.current = list.scrollTop;
       if (frame === 0)
         frame = requestAnimationFrame(() => {
           frame = 0;
@@ -229,10 +232,14 @@ function HeadingList({
   const learnHeights = (list: HTMLElement) => {
     const heights = chunkHeights(list);
     const before = laidOut.current;
+    // Chunks above the view that got shorter can leave it past the list's new end; the
+    // engine then pulls it back to the end before the shift below is added.
+    let top = list.scrollTop;
+    if (top < viewTop.current && top >= list.scrollHeight - list.clientHeight - 1) top = viewTop.current;
     let shift = 0;
     for (let chunk = 0, end = 0; chunk < Math.min(heights.length, before.length); chunk++) {
       end += before[chunk]!;
-      if (end > list.scrollTop) break;
+      if (end > top) break;
       shift += heights[chunk]! - before[chunk]!;
     }
     laidOut.current = heights;
@@ -251,7 +258,8 @@ function HeadingList({
       entries += to - from;
     });
     if (entries > 0) entryHeight.current = height / entries;
-    if (shift !== 0) list.scrollTop += shift;
+    if (top + shift !== list.scrollTop) list.scrollTop = top + shift;
+    viewTop.current = list.scrollTop;
   };
 
   const key = (event: KeyboardEvent<HTMLElement>) => {
