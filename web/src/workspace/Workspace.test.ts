@@ -207,6 +207,23 @@ describe("checkpoints", () => {
     expect((sent[0]!.session as Session).documents[0]!.markdown).toBe("draft 10");
   });
 
+  it("sends none when an editor settles with its text and the tab's name as they were", async () => {
+    await started({}, { documents: [fileDoc("a", "C:\\a.md", "kept"), doc("b", { markdown: "Note" })], activeId: "a" });
+    editor("a", "kept");
+    editor("b", "Note");
+    await vi.advanceTimersByTimeAsync(1500);
+    host.invokes.length = 0;
+    workspace.editorChange("a", "kept", "Something else");
+    workspace.editorChange("b", "Note", "b");
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(calls("checkpoint_session")).toEqual([]);
+    // The untitled tab's name follows its text: that is a change.
+    workspace.editorChange("b", "Note", "Note");
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(calls("checkpoint_session")).toHaveLength(1);
+    expect(state().session.documents.map((d) => d.name)).toEqual(["a.md", "Note"]);
+  });
+
   it("shows a failed checkpoint and sends the current text again on the next change", async () => {
     let fail = true;
     await started(

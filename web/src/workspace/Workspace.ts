@@ -352,11 +352,13 @@ export class Workspace {
   }
 
   editorChange(id: string, markdown: string, suggestedName: string): void {
-    this.setSession(
-      updateDocument(this.state.session, id, (d) =>
-        changeText(d, markdown, suggestedName),
-      ),
-    );
+    // An editor settles with its text unchanged too (a large file's far parts read): a
+    // checkpoint would then send the whole file again for nothing.
+    const document = this.state.session.documents.find((d) => d.id === id);
+    if (document === undefined) return;
+    const changed = changeText(document, markdown, suggestedName);
+    if (changed.markdown === document.markdown && changed.name === document.name) return;
+    this.setSession(updateDocument(this.state.session, id, () => changed));
   }
 
   editorEdit(): void {
