@@ -253,10 +253,11 @@ export class BlockMemory {
               (next.kept !== null
                 ? !this.follows(piece, next)
                 : dependsOnContext(next, fresh(next)))))) ||
-          // Text that reads differently after some blocks stays only where it was.
+          // Text that reads differently after some blocks stays only where it was, or
+          // after a block that ends at its own last line, whatever that block's text.
           (dependsOnContext(piece) &&
             !(previous
-              ? previousAsRead && this.follows(previous, piece)
+              ? (previousAsRead && this.follows(previous, piece)) || SELF_ENDING.has(previous.nodes.at(-1)!.type.name)
               : this.originOf(piece.nodes[0]!)?.index === 0)))
       )
         written = null;

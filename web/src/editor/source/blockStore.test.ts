@@ -511,6 +511,8 @@ describe("a document opened progressively and edited", () => {
       {
         numRuns: 40,
         examples: [
+          // A heading typed in, then a quoted list that cannot follow a paragraph: kept.
+          ["> *alpha*\n\n<div>\nraw\n</div>\n\n*alpha*\n\n> [ref][]\n\n```\nalpha\n\nalpha\n```\n\n- [ref][]\n- **alpha**\n\n```\nalpha\n\nalpha\n```\n\n<div>\nraw\n</div>\n\n- **alpha**\n- [ref][]\n\nalpha\n*alpha*\n\nalpha\nalpha\n\n- **alpha alpha alpha** alpha alpha alpha alpha\n\n  alpha alpha\n\n> alpha alpha **alpha alpha alpha alpha alpha** [ref][]\n\n# **alpha alpha alpha alpha alpha**\n\n> 2) alpha **alpha**\n\n- *alpha*\n- [ref][]\n", [{ kind: "type", block: 16, at: 0 }]],
           // The package's paragraph after a far run at the end is no undo step.
           ["# *alpha*\n\n[ref][]\n\n**alpha**\n[ref][]\n\n- [ref][]\n- *alpha* alpha alpha alpha\n\nalpha [ref][] alpha alpha\n*alpha alpha*\n\n\n# **alpha**\n", [{ kind: "type", block: 0, at: 0 }, { kind: "undo" }, { kind: "undo" }, { kind: "redo" }]],
           // The package's paragraph after a last list stays once the list is gone.
