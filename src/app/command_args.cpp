@@ -186,6 +186,33 @@ ArgRead<std::optional<Session>> optional_session_arg(const CommandPayload& args,
   return read_optional<Session>(args, command, key, in_text_order(message, key, read));
 }
 
+ArgRead<CheckpointSession> checkpoint_session_arg(const CommandPayload& args, std::string_view command,
+                                                  std::string_view key, std::string_view message) {
+  auto read = [](const auto& v) -> ArgRead<CheckpointSession> {
+    CheckpointSession out;
+    auto documents = v.is_object() ? v.find("documents") : v.end();
+    if (documents != v.end() && documents->is_array())
+      for (std::size_t i = 0; i < documents->size(); ++i) {
+        const auto& document = (*documents)[i];
+        if (document.is_object() && !document.contains("savedMarkdown")) out.saved_left_out.push_back(i);
+      }
+    if (out.saved_left_out.empty()) {
+      auto session = session_from_value(v);
+      if (!session) return std::unexpected(std::move(session.error()));
+      out.session = std::move(*session);
+      return out;
+    }
+    // The record requires the key: an empty text holds its place until the hub fills it.
+    auto copy = v;
+    for (std::size_t i : out.saved_left_out) copy["documents"][i]["savedMarkdown"] = "";
+    auto session = session_from_value(copy);
+    if (!session) return std::unexpected(std::move(session.error()));
+    out.session = std::move(*session);
+    return out;
+  };
+  return read_required<CheckpointSession>(args, command, key, in_text_order(message, key, read));
+}
+
 ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key,
                                std::string_view message) {
   auto read = [](const auto& v) { return document_from_value(v); };

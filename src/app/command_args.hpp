@@ -48,6 +48,15 @@ ArgRead<Session> session_arg(const CommandPayload& args, std::string_view comman
                              std::string_view message = {});
 ArgRead<std::optional<Session>> optional_session_arg(const CommandPayload& args, std::string_view command,
                                                      std::string_view key, std::string_view message = {});
+// "checkpoint_session"'s session: a document may leave out `savedMarkdown`, the saved
+// text that the window's snapshot holds for it; a large file then crosses once per
+// checkpoint, not twice.
+struct CheckpointSession {
+  Session session;
+  std::vector<std::size_t> saved_left_out;  // indexes into session.documents, whose saved text is ""
+};
+ArgRead<CheckpointSession> checkpoint_session_arg(const CommandPayload& args, std::string_view command,
+                                                  std::string_view key, std::string_view message = {});
 ArgRead<Document> document_arg(const CommandPayload& args, std::string_view command, std::string_view key,
                                std::string_view message = {});
 // Any present value, unchanged (null included).

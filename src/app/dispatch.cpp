@@ -92,6 +92,9 @@ std::expected<void, std::string> read_params(CommandCall& call, const std::vecto
       case ParamKind::session:
         step = keep(kept, param.key, session_arg(args, command, param.key, message));
         break;
+      case ParamKind::checkpoint_session:
+        step = keep(kept, param.key, checkpoint_session_arg(args, command, param.key, message));
+        break;
       case ParamKind::optional_session:
         step = keep(kept, param.key, optional_session_arg(args, command, param.key, message));
         break;

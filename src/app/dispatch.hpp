@@ -46,6 +46,7 @@ enum class ParamKind {
   text_list,
   tab_infos,
   session,
+  checkpoint_session,
   optional_session,
   document,
   unsigned_integer,
@@ -63,7 +64,7 @@ struct CommandParam {
 
 using ArgValue =
     std::variant<std::string, std::optional<std::string>, std::vector<std::string>, std::vector<TabInfo>, Session,
-                 std::optional<Session>, Document, std::uint64_t, bool, std::optional<Point>, nlohmann::json>;
+                 CheckpointSession, std::optional<Session>, Document, std::uint64_t, bool, std::optional<Point>, nlohmann::json>;
 
 // One command call as its handler sees it: the application, the calling window,
 // the managed state it asked for and its parsed arguments, by key. Asking for a
@@ -92,6 +93,7 @@ class CommandCall {
   // Records may be moved out: each call is handled once.
   Session& session(std::string_view key) { return get<Session>(key); }
   std::optional<Session>& optional_session(std::string_view key) { return get<std::optional<Session>>(key); }
+  CheckpointSession& checkpoint_session(std::string_view key) { return get<CheckpointSession>(key); }
   Document& document(std::string_view key) { return get<Document>(key); }
   std::uint64_t unsigned_integer(std::string_view key) const { return get<std::uint64_t>(key); }
   bool boolean(std::string_view key) const { return get<bool>(key); }

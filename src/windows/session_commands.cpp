@@ -11,6 +11,8 @@ namespace quorvane {
 namespace {
 
 constexpr const char* kNotRegisteredText = "This window is not registered.";
+constexpr const char* kSavedTextUnknownText =
+    "A checkpoint left out the saved text of a document that this window has not stored.";
 
 // The previous run's rows become the snapshot of "main", at most once per run.
 // Hub locked; the store functions take the store lock themselves.
@@ -54,12 +56,26 @@ std::expected<SessionEpoch, std::string> restore_session(platform::Shell& shell,
 }
 
 std::expected<void, std::string> checkpoint_session(const platform::Shell& shell, Hub& hub, Store& store,
-                                                    std::string_view caller, Session session, std::uint64_t epoch) {
+                                                    std::string_view caller, Session session, std::uint64_t epoch,
+                                                    const std::vector<std::size_t>& saved_left_out) {
   return hub.with([&](HubState& state) -> std::expected<void, std::string> {
     auto entry = find_window_entry(state, caller);
     if (!entry) return std::unexpected(std::move(entry.error()));
     // A transfer rewrote this window since the page last heard: its session is outdated.
     if ((*entry)->epoch != epoch) return {};
+    // Copied, not moved: a failed write keeps the snapshot as it was.
+    for (std::size_t index : saved_left_out) {
+      Document& document = session.documents.at(index);
+      const Document* kept = nullptr;
+      if ((*entry)->snapshot)
+        for (const Document& stored : (*entry)->snapshot->documents)
+          if (stored.id == document.id) {
+            kept = &stored;
+            break;
+          }
+      if (!kept) return std::unexpected(std::string(kSavedTextUnknownText));
+      document.saved_markdown = kept->saved_markdown;
+    }
 
     std::vector<std::pair<std::string, Session>> rows;
     rows.emplace_back(std::string(caller), capture_window_layout(shell, caller, (*entry)->snapshot, std::move(session)));

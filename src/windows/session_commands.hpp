@@ -26,8 +26,11 @@ std::expected<SessionEpoch, std::string> restore_session(platform::Shell& shell,
 // "checkpoint_session": stores the submitted session with the window's current
 // placement in the hub and in the caller's recovery row (and the single older
 // row while only one window is registered). A stale epoch stores nothing and
-// succeeds. Holds the hub lock across the store write; no busy check.
+// succeeds. The documents at `saved_left_out` take their saved text from the
+// window's snapshot, and the checkpoint fails when the snapshot has no document of
+// that id. Holds the hub lock across the store write; no busy check.
 std::expected<void, std::string> checkpoint_session(const platform::Shell& shell, Hub& hub, Store& store,
-                                                    std::string_view caller, Session session, std::uint64_t epoch);
+                                                    std::string_view caller, Session session, std::uint64_t epoch,
+                                                    const std::vector<std::size_t>& saved_left_out = {});
 
 }  // namespace quorvane

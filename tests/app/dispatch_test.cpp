@@ -79,6 +79,7 @@ Json valid_args(const CommandEntry& entry) {
         value = Json::parse(R"([{"id":"a","name":"A"}])");
         break;
       case ParamKind::session:
+      case ParamKind::checkpoint_session:
         value = Json::parse(R"({"documents":[],"activeId":""})");
         break;
       case ParamKind::document:

@@ -150,6 +150,38 @@ TEST(CheckpointSession, FailuresKeepThePreviousSnapshot) {
   EXPECT_EQ(host.legacy_row(), session_text(kept));  // the transaction rolled back
 }
 
+// The window's stored saved text fills a document that leaves it out; a document the
+// window never stored cannot, and the checkpoint fails with nothing changed.
+TEST(CheckpointSession, ADocumentMayLeaveOutTheSavedTextItsWindowStored) {
+  HubHost host;
+  Document a = doc("a", "a.md", "as saved");
+  const Session first = placed(session_of({a}, "a"));
+  checkpoint(host, "main", first, 0);
+
+  Json sent = session_json(session_of({doc("a", "a.md", "typed"), doc("b", "Untitled", "new")}, "a"));
+  sent["documents"][0].erase("savedMarkdown");
+  auto answered = host.invoke("main", "checkpoint_session", {{"session", sent}, {"epoch", 0}});
+  ASSERT_TRUE(answered.answer.ok) << answered.answer.error;
+  Document typed = doc("a", "a.md", "typed");
+  typed.saved_markdown = "as saved";
+  const Session second = placed(session_of({typed, doc("b", "Untitled", "new")}, "a"));
+  EXPECT_EQ(snapshot_of(host, "main"), second);
+  EXPECT_EQ(host.window_rows(), (std::vector<std::pair<std::string, std::string>>{{"main", session_text(second)}}));
+  EXPECT_EQ(host.legacy_row(), session_text(second));
+
+  Json unknown = session_json(session_of({doc("c")}, "c"));
+  unknown["documents"][0].erase("savedMarkdown");
+  auto refused = host.invoke("main", "checkpoint_session", {{"session", unknown}, {"epoch", 0}});
+  EXPECT_EQ(refused.answer.error, "A checkpoint left out the saved text of a document that this window has not stored.");
+  EXPECT_EQ(snapshot_of(host, "main"), second);
+  EXPECT_EQ(host.legacy_row(), session_text(second));
+
+  // The markdown itself is never left out.
+  Json bare = session_json(session_of({doc("a", "a.md", "typed")}, "a"));
+  bare["documents"][0].erase("markdown");
+  EXPECT_FALSE(host.invoke("main", "checkpoint_session", {{"session", bare}, {"epoch", 0}}).answer.ok);
+}
+
 TEST(CheckpointSession, StoresTheLivePlacementOfTheWindow) {
   HubHost host;
   host.shell.set_geometry("main", {.x = -8, .y = 30, .width = 1024, .height = 700});

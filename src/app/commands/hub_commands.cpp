@@ -33,8 +33,9 @@ std::expected<SessionEpoch, std::string> run_restore_session(CommandCall& call) 
 }
 
 Done run_checkpoint_session(CommandCall& call) {
-  return no_answer(checkpoint_session(call.app.shell, call.hub(), call.store(), call.window,
-                                 std::move(call.session("session")), call.unsigned_integer("epoch")));
+  CheckpointSession& sent = call.checkpoint_session("session");
+  return no_answer(checkpoint_session(call.app.shell, call.hub(), call.store(), call.window, std::move(sent.session),
+                                      call.unsigned_integer("epoch"), sent.saved_left_out));
 }
 
 Done run_update_window_tabs(CommandCall& call) {

@@ -8,7 +8,7 @@ import {
 } from "../appearance/normalizeAppearance";
 import { inHost, invoke } from "./shell";
 import type {
-  CheckpointArgs,
+  CheckpointMessage,
   Document,
   DocumentSaveResult,
   DropTarget,
@@ -89,7 +89,7 @@ export const nativeBridge = {
   ),
   // The caller's object is the whole argument object, passed on as it is.
   checkpoint: previewable(
-    (args: CheckpointArgs): Promise<void> => invoke("checkpoint_session", args),
+    (args: CheckpointMessage): Promise<void> => invoke("checkpoint_session", args),
     async () => undefined,
   ),
   windows: previewable(

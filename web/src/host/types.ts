@@ -48,6 +48,15 @@ export interface CheckpointArgs {
   epoch: number;
 }
 
+/** A checkpoint's document may leave out the saved text that the window's snapshot holds for it. */
+export type CheckpointDocument = Omit<Document, "savedMarkdown"> & { savedMarkdown?: string };
+
+/** What a checkpoint sends: the live session, less the saved texts the host holds. */
+export interface CheckpointMessage {
+  session: Omit<Session, "documents"> & { documents: CheckpointDocument[] };
+  epoch: number;
+}
+
 export interface DocumentSaveResult {
   document: Document;
   warning: string | null;

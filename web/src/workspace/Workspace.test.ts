@@ -5,6 +5,7 @@ import { setShellHost } from "../host/shell";
 import { connectToHost } from "./connectToHost";
 import type { Document, Session } from "../host/types";
 import { isModified } from "../host/documents";
+import { updateDocument } from "./sessionModel";
 import {
   CHECKPOINT_FAILED,
   CHECKPOINT_FAILED_END,
@@ -222,6 +223,71 @@ describe("checkpoints", () => {
     await vi.advanceTimersByTimeAsync(1500);
     expect(calls("checkpoint_session")).toHaveLength(1);
     expect(state().session.documents.map((d) => d.name)).toEqual(["a.md", "Note"]);
+  });
+
+  it("leaves out the saved texts the last checkpoint stored, until they change or the host may hold others", async () => {
+    let fail = false;
+    await started(
+      {
+        checkpoint_session: () => {
+          if (fail) throw "disk I/O error";
+          return null;
+        },
+      },
+      { documents: [fileDoc("a", "C:\\a.md", "saved"), doc("b", { markdown: "new" })], activeId: "a" },
+    );
+    const typed = editor("a", "saved");
+    editor("b", "new");
+    // Which documents each checkpoint sent a saved text for.
+    const withSaved = () =>
+      calls("checkpoint_session").map((c) =>
+        (c.session as Session).documents.filter((d) => "savedMarkdown" in d).map((d) => d.id),
+      );
+    const checkpoint = async () => {
+      typed.text += "!";
+      await workspace.checkpoints.flush();
+    };
+    await checkpoint();
+    host.invokes.length = 0;
+    await checkpoint();
+    await checkpoint();
+    expect(withSaved()).toEqual([[], []]);
+    expect((calls("checkpoint_session")[1]!.session as Session).documents[0]!.markdown).toBe("saved!!!");
+
+    // A saved text that changed goes again, once.
+    workspace.setSession(updateDocument(state().session, "a", (d) => ({ ...d, savedMarkdown: "saved!!!" })), false);
+    await checkpoint();
+    await checkpoint();
+    // A refused light checkpoint is sent whole at once; after a failure, the next is whole.
+    let refuse = true;
+    host.answer = async (command) => {
+      if (command === "checkpoint_session" && refuse) {
+        refuse = false;
+        throw "A checkpoint left out the saved text of a document that this window has not stored.";
+      }
+      if (command === "checkpoint_session" && fail) throw "disk I/O error";
+      return null;
+    };
+    await checkpoint();
+    fail = true;
+    await expect(checkpoint()).rejects.toBe("disk I/O error");
+    fail = false;
+    await checkpoint();
+    // Another epoch, or a close begun, may have replaced what the host holds.
+    workspace.sessionReplaced(5, state().session);
+    await checkpoint();
+    await checkpoint();
+    workspace.forgetStoredTexts();
+    await checkpoint();
+    expect(withSaved()).toEqual([
+      [], [],
+      ["a"], [],
+      [], ["a", "b"],
+      [], ["a", "b"],
+      ["a", "b"],
+      ["a", "b"], [],
+      ["a", "b"],
+    ]);
   });
 
   it("shows a failed checkpoint and sends the current text again on the next change", async () => {

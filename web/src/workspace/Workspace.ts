@@ -85,6 +85,10 @@ export class Workspace {
   flushAppearance: () => Promise<void> = async () => undefined;
 
   private state: WorkspaceState;
+  // Each document's saved text as the host holds it from this window's last checkpoint,
+  // for that epoch; a checkpoint leaves those out, so a large file crosses once, not twice.
+  private storedSaved: { epoch: number; texts: Map<string, string> } | null = null;
+  private storedGeneration = 0;
   private readonly subscribers = new Set<() => void>();
   private gone = false;
   private started = false;
@@ -110,7 +114,7 @@ export class Workspace {
       contextMenu: null,
     };
     this.checkpoints = new DebouncedWriter(
-      (args) => (inHost() ? nativeBridge.checkpoint(args) : Promise.resolve()),
+      (args) => (inHost() ? this.sendCheckpoint(args) : Promise.resolve()),
       () => ({ session: this.liveSession(), epoch: this.state.epoch }),
       (failure) =>
         this.report(
@@ -153,6 +157,33 @@ export class Workspace {
     if (schedule) this.checkpoints.schedule();
   }
 
+  /** Something other than a checkpoint (a close, a window save, a transfer, a restore) may have replaced what the host holds. */
+  forgetStoredTexts(): void {
+    this.storedSaved = null;
+    this.storedGeneration++;
+  }
+
+  private async sendCheckpoint(args: CheckpointArgs): Promise<void> {
+    const stored = this.storedSaved?.epoch === args.epoch ? this.storedSaved.texts : null;
+    const generation = ++this.storedGeneration;
+    this.storedSaved = null;
+    const documents = args.session.documents.map((document) => {
+      if (stored?.get(document.id) !== document.savedMarkdown) return document;
+      const { savedMarkdown: _held, ...rest } = document;
+      return rest;
+    });
+    const lighter = documents.some((document, i) => document !== args.session.documents[i]);
+    try {
+      await nativeBridge.checkpoint(lighter ? { ...args, session: { ...args.session, documents } } : args);
+    } catch (failure) {
+      // The host may not hold what was left out after all: the whole session, once more.
+      if (!lighter) throw failure;
+      await nativeBridge.checkpoint(args);
+    }
+    if (generation === this.storedGeneration)
+      this.storedSaved = { epoch: args.epoch, texts: new Map(args.session.documents.map((d) => [d.id, d.savedMarkdown])) };
+  }
+
   liveSession(): Session {
     return liveSession(this.state.session, this.editors);
   }
@@ -191,6 +222,7 @@ export class Workspace {
     this.started = true;
     let answer;
     try {
+      this.forgetStoredTexts();
       answer = (await nativeBridge.restore()) ?? { session: null, epoch: 0 };
     } catch (failure) {
       if (this.gone) return;
@@ -262,6 +294,7 @@ export class Workspace {
   /** The hub's merged session after a transfer; older checkpoints are stale now. */
   sessionReplaced(epoch: number, session: Session | null): void {
     this.checkpoints.cancel();
+    this.forgetStoredTexts();
     this.update({ epoch });
     if (session) this.setSession(session);
     this.update({ pendingTransfer: null, busy: false });

@@ -27,6 +27,7 @@ export interface FlowWorkspace {
   getState(): WorkspaceState;
   subscribe(listener: () => void): () => void;
   liveSession(): Session;
+  forgetStoredTexts(): void;
   setSession(session: Session, schedule?: boolean): void;
   setBusy(busy: boolean): void;
   report(failure: unknown): void;
@@ -194,6 +195,7 @@ export class WindowFlows {
       );
       // What was typed last reaches the store before the hub takes the session.
       await Promise.all([workspace.checkpoints.flush(), workspace.searchWriter.flush(), workspace.flushAppearance()]);
+      workspace.forgetStoredTexts();
       const { token, needsPrompt } = await nativeBridge.beginClose(workspace.liveSession(), workspace.getState().epoch);
       this.closeToken = token;
       if (needsPrompt) {
@@ -243,6 +245,7 @@ export class WindowFlows {
           workspace.report(this.preparationFailure.failure);
           return;
         }
+        this.workspace.forgetStoredTexts();
         const saved = await nativeBridge.saveWindow(token);
         workspace.setSession(saved.session, false);
         if (saved.error !== null) {
@@ -288,6 +291,7 @@ export class WindowFlows {
       await workspace.checkpoints.flush();
       const live = workspace.liveSession();
       const ids = id === null ? live.documents.map((d) => d.id) : [id];
+      workspace.forgetStoredTexts();
       const result = await nativeBridge.transfer(target, ids, before, live, workspace.getState().epoch, position);
       workspace.checkpoints.cancel();
       this.write({ epoch: result.source.epoch });
@@ -300,6 +304,7 @@ export class WindowFlows {
       }
     } catch (failure) {
       try {
+        workspace.forgetStoredTexts();
         const restored = await nativeBridge.restore();
         this.write({ epoch: restored.epoch });
         if (restored.session) workspace.setSession(restored.session as Session, false);
@@ -323,6 +328,7 @@ export class WindowFlows {
     this.write({ pendingTransfer: token, busy: true });
     try {
       await workspace.checkpoints.flush();
+      workspace.forgetStoredTexts();
       await nativeBridge.answerTransfer(token, workspace.liveSession(), null);
     } catch (failure) {
       this.write({ pendingTransfer: null, busy: false });
