@@ -138,6 +138,8 @@ describe("block memory", () => {
       "  [ ISO 639-3 ]\n  * changed by Fran (TP)\n  * Italian by Milo (TP)\n\n  [ ISO 4217 ]\n  * Romanian by Lucian (TP)\n",
     ],
     ["indented code before it", "Run:\n\n    make check\n\nPlease report failures.\n", "report", "Run:\n\n    make check\n\nPlease changed failures.\n"],
+    // A heading ends at its own line: what follows it reads the same, whatever its text.
+    ["a quoted list numbered from 2 after a heading", "# Title\n\n> 2) alpha\n", "Title", "# changed\n\n> 2) alpha\n"],
   ])("a one-word edit keeps %s", (_name, text, word, expected) => {
     const edited = replaceWord(tools.parse(text), word, "changed");
     expect(tools.memory.serialize(edited, tools.write)).toBe(expected);
