@@ -164,6 +164,12 @@ describe("block memory", () => {
     ["indented code after an empty item that is given text", "2)\n\n    code\n", (doc: Node) => insert(doc, 3, "new")],
     // After indented code a list numbered from 2 reads as a paragraph.
     ["indented code before a rewritten list numbered from 2", "    code\n\n2) alpha\n", (doc: Node) => insert(doc, 9, "new ")],
+    // Indented, it continued the definition's paragraph; after the front matter it would be code.
+    [
+      "a text that followed a definition, cut from it",
+      "---\ntitle: Notes\n---\n\n*alpha*\n===\n\n[ref]: https://example.com/ref\n    2)\n\n# [alpha](https://example.com/5)",
+      (doc: Node) => applyEdits(doc, [[2, 1858137]]),
+    ],
   ])("an edit keeps %s", (_name, text, edit) => {
     const edited = edit(tools.parse(text));
     const written = tools.memory.serialize(edited, tools.write);

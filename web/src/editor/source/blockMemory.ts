@@ -253,11 +253,12 @@ export class BlockMemory {
               (next.kept !== null
                 ? !this.follows(piece, next)
                 : dependsOnContext(next, fresh(next)))))) ||
-          // Text that reads differently after some blocks stays only where it was, or
-          // after a block that ends at its own last line, whatever that block's text.
+          // Text that reads differently after some blocks stays only where it was: after
+          // the block it followed, as read or, when that block ends at its own last line,
+          // whatever that block's text.
           (dependsOnContext(piece) &&
             !(previous
-              ? (previousAsRead && this.follows(previous, piece)) || SELF_ENDING.has(previous.nodes.at(-1)!.type.name)
+              ? this.follows(previous, piece) && (previousAsRead || SELF_ENDING.has(previous.nodes.at(-1)!.type.name))
               : this.originOf(piece.nodes[0]!)?.index === 0)))
       )
         written = null;
