@@ -196,16 +196,13 @@ ArgRead<CheckpointSession> checkpoint_session_arg(const CommandPayload& args, st
         const auto& document = (*documents)[i];
         if (document.is_object() && !document.contains("savedMarkdown")) out.saved_left_out.push_back(i);
       }
-    if (out.saved_left_out.empty()) {
-      auto session = session_from_value(v);
-      if (!session) return std::unexpected(std::move(session.error()));
-      out.session = std::move(*session);
-      return out;
-    }
     // The record requires the key: an empty text holds its place until the hub fills it.
-    auto copy = v;
-    for (std::size_t i : out.saved_left_out) copy["documents"][i]["savedMarkdown"] = "";
-    auto session = session_from_value(copy);
+    std::optional<std::decay_t<decltype(v)>> filled;
+    if (!out.saved_left_out.empty()) {
+      filled = v;
+      for (std::size_t i : out.saved_left_out) (*filled)["documents"][i]["savedMarkdown"] = "";
+    }
+    auto session = session_from_value(filled ? *filled : v);
     if (!session) return std::unexpected(std::move(session.error()));
     out.session = std::move(*session);
     return out;
