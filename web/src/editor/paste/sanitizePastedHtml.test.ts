@@ -19,6 +19,7 @@ describe("sanitizePastedHtml", () => {
     ["role heading with level 0", '<p role="heading" aria-level="0">T</p>', "<h1>T</h1>"],
     ["role headings among siblings keep their places", '<p>a</p><div role="heading" aria-level="2">B</div>c<div role="heading">D</div><p>e</p>', "<p>a</p><h2>B</h2>c<h1>D</h1><p>e</p>"],
     ["a role heading inside another and inside a bold span", '<div role="heading" aria-level="3">x<span role="heading" aria-level="4"><i>y</i></span>z</div><span style="font-weight:700"><b role="heading">w</b></span>', '<h3>x<h4><i>y</i></h4>z</h3><span style="font-weight:700"><strong><h1>w</h1></strong></span>'],
+    ["a template that opens the text stays in the body", "<template>t</template>x", "<template>t</template>x"],
     ["the editor's data attributes go", '<span data-type="html" data-value="&lt;iframe&gt;">y</span><pre data-language="js">c</pre>', "<span>y</span><pre>c</pre>"],
   ])("%s", (_name, html, expected) => {
     expect(sanitizePastedHtml(html).innerHTML).toBe(expected);

@@ -107,6 +107,8 @@ export function sanitizePastedHtml(html: string, { ownCopy = false } = {}): HTML
   const body =
     (DOMPurify.sanitize(html, {
       RETURN_DOM: true,
+      // Else a leading <template> is parsed into the head and lost with it.
+      FORCE_BODY: true,
       FORBID_TAGS: REMOVED,
       ADD_FORBID_CONTENTS: REMOVED,
       ALLOW_DATA_ATTR: ownCopy,
