@@ -170,6 +170,12 @@ describe("block memory", () => {
       "---\ntitle: Notes\n---\n\n*alpha*\n===\n\n[ref]: https://example.com/ref\n    2)\n\n# [alpha](https://example.com/5)",
       (doc: Node) => applyEdits(doc, [[2, 1858137]]),
     ],
+    // Text after a heading with a line end between them, which reads as one paragraph.
+    [
+      "the paragraphs around a deleted heading apart",
+      "Para one\n# Title\nPara two\n",
+      (doc: Node) => doc.type.create(doc.attrs, [doc.child(0), doc.child(2)]),
+    ],
   ])("an edit keeps %s", (_name, text, edit) => {
     const edited = edit(tools.parse(text));
     const written = tools.memory.serialize(edited, tools.write);

@@ -443,6 +443,33 @@ export class BlockMemory {
     );
   }
 
+  /**
+   * True when `left` ends and `right` starts with parts of one long paragraph, cut apart
+   * between two of its lines (each a paragraph, or a far run not read yet), with at most
+   * parts of it in between that were joined to one of them or deleted: a line end alone
+   * between them reads them back as that paragraph. (Paragraphs read whole have a blank
+   * line or another block between them.)
+   */
+  private partsOfOneParagraph(left: Piece | undefined, right: Piece | undefined): boolean {
+    const a = left?.nodes.at(-1);
+    const b = right?.nodes[0];
+    if (a === undefined || b === undefined) return false;
+    const from = this.originOf(a);
+    const to = this.originOf(b);
+    const part = (node: Node, origin: SourceBlock) =>
+      isFarRun(node) || (node.type.name === "paragraph" && origin.node.type === node.type);
+    return (
+      from !== undefined &&
+      to !== undefined &&
+      from.source === to.source &&
+      to.index > from.index &&
+      part(a, from) &&
+      part(b, to) &&
+      to.source.gaps.slice(from.index + 1, to.index + 1).every((gap) => /^\r?\n$/.test(gap)) &&
+      to.source.blocks.slice(from.index + 1, to.index).every((block) => part(block.node, block))
+    );
+  }
+
   /** True when `right` came right after `left` in the text they were read from. */
   private follows(left: Piece, right: Piece): boolean {
     const from = this.originOf(left.nodes.at(-1)!);
@@ -473,6 +500,7 @@ export class BlockMemory {
         )
           return gap;
       }
+      if (this.partsOfOneParagraph(left, right)) return gap;
       if (to.index > from.index) {
         const hidden = hiddenText(to.source, from.index + 1, to.index + 1);
         if (hidden) return BLANK_LINE + hidden + BLANK_LINE;

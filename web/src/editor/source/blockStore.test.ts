@@ -12,7 +12,7 @@ import { goToHeading } from "../outline/goToHeading";
 import { findMatches, inFarRun } from "../search/findMatches";
 import { findStep, loadSearchTargets, replaceAllMatches } from "../search/searchCommands";
 import { DEFAULT_SEARCH_OPTIONS } from "../search/searchOptions";
-import { isFarRun, LIST_CUT_FROM, scanBlocks } from "./farRuns";
+import { isFarRun, LIST_CUT_FROM, PARAGRAPH_CUT_FROM, scanBlocks } from "./farRuns";
 import { blockStoreOf } from "./sourceMemory";
 
 const fixtures: Fixture[] = [];
@@ -168,6 +168,105 @@ describe("a long list", () => {
     expect(changed.filter((line, i) => line !== lines[i])).toEqual(
       edited.map(([, item]) => lines.find((line) => line.endsWith(item))!.replace(item, `edited ${item}`)),
     );
+  });
+});
+
+// One paragraph of `length` characters or more, a line at a time.
+const longParagraph = (line: (n: number) => string, length = 3 * PARAGRAPH_CUT_FROM, eol = "\n") => {
+  const lines: string[] = [];
+  for (let n = 0, size = 0; size < length; n++) {
+    lines.push(line(n));
+    size += lines.at(-1)!.length + eol.length;
+  }
+  return lines.join(eol);
+};
+const paragraphLine = (n: number) => `line ${n} of a paragraph that never ends, with a_name in it`;
+
+describe("a long paragraph", () => {
+  const lineCuts = (text: string) => scanBlocks(text).cuts.filter((cut) => cut > 0);
+
+  it.each([
+    ["of plain lines", `${longParagraph(paragraphLine)}\n`],
+    ["after a heading, with Windows line ends", `# Log\n\n${longParagraph(paragraphLine, undefined, "\r\n")}\r\n`],
+    ["with markup past its first part", `${longParagraph(paragraphLine)}\n*one* | two\n${longParagraph(paragraphLine, 1000)}\n`],
+  ])("is cut between lines past its first part: %s", (_name, text) => {
+    const cuts = lineCuts(text).filter((cut) => cut > text.indexOf("line 0"));
+    expect(cuts.length).toBeGreaterThan(10);
+    expect(cuts[0]).toBeGreaterThanOrEqual(PARAGRAPH_CUT_FROM);
+    expect(cuts.every((cut) => /^line \d+ /.test(text.slice(cut)) && text[cut - 1] === "\n")).toBe(true);
+    // Nothing after the first markup.
+    const markup = text.indexOf("*one*");
+    expect(cuts.every((cut) => markup < 0 || cut <= markup)).toBe(true);
+  });
+
+  it.each([
+    ["a shorter paragraph", `${longParagraph(paragraphLine, PARAGRAPH_CUT_FROM / 2)}\n`],
+    ["one that ends as a setext heading", `${longParagraph(paragraphLine)}\n===\n\nText.\n`],
+    ["one that ends as a level-two setext heading", `${longParagraph(paragraphLine)}\n---\n`],
+    ["one with emphasis opened on its first line", `*${longParagraph(paragraphLine)}*\n`],
+    ["lines that end in hard breaks", `${longParagraph((n) => `${paragraphLine(n)}  `)}\n`],
+    ["lines that do not start with a letter", `${longParagraph((n) => `(${paragraphLine(n)})`)}\n`],
+    ["lines in an HTML block", `<div>\n${longParagraph(paragraphLine)}\n`],
+    ["lines in a quote", `> ${longParagraph(paragraphLine)}\n`],
+  ])("is not cut: %s", (_name, text) => {
+    // What follows the paragraph may start a run.
+    const end = text.search(/\n(?:===|---)\n|$/);
+    expect(lineCuts(text).filter((cut) => cut < end)).toEqual([]);
+  });
+
+  // The paragraph's lines after the row are the table's rows.
+  it.each(["--- | ---", ":-:", "-:"])("is not cut past a table's delimiter row %j", (row) => {
+    const text = `${longParagraph(paragraphLine)}\nname\n${row}\n${longParagraph(paragraphLine)}\n`;
+    const cuts = lineCuts(text);
+    expect(cuts.length).toBeGreaterThan(10);
+    expect(cuts.at(-1)).toBeLessThanOrEqual(text.indexOf("name\n"));
+  });
+
+  it("opens in runs, reads as the whole paragraph, writes itself byte for byte, and an edit changes its own line", async () => {
+    const text = `Intro.\n\n${longParagraph(paragraphLine)}\n\nThe end.\n`;
+    const fixture = await openFixture(text, text, { farRunsFrom: 0 });
+    fixtures.push(fixture);
+    const { view } = fixture.session;
+    expect(farRuns(view.state.doc)).toBeGreaterThan(5);
+    expect(fixture.session.getMarkdown()).toBe(text);
+    loadAll(fixture);
+    expect(fixture.session.getMarkdown()).toBe(text);
+    expect(fixture.edits()).toBe(0);
+    // The same lines as the paragraph read whole, each block a part of it.
+    const read = await whole(text);
+    const lines = (doc: Node) => doc.textBetween(0, doc.content.size, "\n").split("\n");
+    expect(lines(view.state.doc)).toEqual(lines(read.session.view.state.doc));
+    // A word at the start of a part in the middle.
+    const starts: number[] = [];
+    view.state.doc.forEach((block, offset) => void (block.type.name === "paragraph" && starts.push(offset + 1)));
+    const at = starts[Math.floor(starts.length / 2)]!;
+    const first = view.state.doc.resolve(at).parent.textContent.split("\n")[0]!;
+    view.dispatch(view.state.tr.insertText("edited ", at));
+    const before = text.split("\n");
+    const after = fixture.session.getMarkdown().split("\n");
+    expect(after.filter((line, i) => line !== before[i])).toEqual([`edited ${first}`]);
+    expect(after.length).toBe(before.length);
+  });
+
+  // As on the paragraph read whole, the line end between two parts goes and the lines join.
+  it.each([
+    ["a deletion over the line end between two parts", "delete", 4],
+    ["the line end deleted at the start of a part", "join", 0],
+  ])("keeps its lines one paragraph after %s", async (_name, kind, around) => {
+    const text = `Intro.\n\n${longParagraph(paragraphLine)}\n\nThe end.\n`;
+    const fixture = await openFixture(text, text, { farRunsFrom: 0 });
+    fixtures.push(fixture);
+    loadAll(fixture);
+    const { view } = fixture.session;
+    const starts: number[] = [];
+    view.state.doc.forEach((block, offset) => void (block.type.name === "paragraph" && starts.push(offset + 1)));
+    const at = starts[Math.floor(starts.length / 2)]!;
+    const line = text.indexOf(`\n${view.state.doc.resolve(at).parent.textContent.split("\n")[0]!}\n`) + 1;
+    const tr = view.state.tr;
+    if (kind === "delete") tr.delete(at - 2 - around, at + around);
+    else tr.join(at - 1);
+    view.dispatch(tr);
+    expect(fixture.session.getMarkdown()).toBe(text.slice(0, line - 1 - around) + text.slice(line + around));
   });
 });
 

@@ -161,6 +161,67 @@ function itemMarker(line: string): string | null {
   return ordered ? `1${ordered[1]!}` : null;
 }
 
+/**
+ * A paragraph longer than this is also cut between two of its lines: a file that is one
+ * long paragraph (a log, a text without blank lines) would otherwise be read and drawn
+ * whole. Its runs then stand as paragraphs of their own, each written as it was read. A
+ * cut needs every line before it to be free of inline markup that could reach over a
+ * line break, and the line after it to start with a letter; a paragraph that turns out
+ * to be a setext heading keeps none.
+ */
+export const PARAGRAPH_CUT_FROM = 16 * 1024;
+
+// What may open or close inline markup over a line break (emphasis, code, strikethrough,
+// links, HTML, escapes) or start a table.
+const SPANNING = new Uint8Array(128);
+for (const character of "*_`~[]<\\|$") SPANNING[character.charCodeAt(0)] = 1;
+
+function isWordCode(code: number): boolean {
+  return (code >= 48 && code <= 57) || ((code | 32) >= 97 && (code | 32) <= 122);
+}
+
+/**
+ * True when the line [from, end) ends its text plainly: nothing in it reaches the next
+ * line. With `lines`, the same of every line in [from, end).
+ */
+function endsPlainly(text: string, from: number, end: number, lines = false): boolean {
+  let stop = end;
+  if (text.charCodeAt(stop - 1) === 13) stop--;
+  // Spaces before the break make it a hard one.
+  if (stop > from && isSpace(text.charCodeAt(stop - 1))) return false;
+  for (let at = from; at < stop; at++) {
+    const code = text.charCodeAt(at);
+    if (lines && code === 10 && at > from && isSpace(text.charCodeAt(text.charCodeAt(at - 1) === 13 ? at - 2 : at - 1)))
+      return false;
+    if (code >= 128 || SPANNING[code] === 0) continue;
+    // An underscore inside a word opens and closes nothing.
+    if (code === 95 && isWordCode(text.charCodeAt(at - 1)) && isWordCode(text.charCodeAt(at + 1))) continue;
+    return false;
+  }
+  return true;
+}
+
+function isBlankLine(text: string, at: number, end: number): boolean {
+  while (at < end && isSpace(text.charCodeAt(at))) at++;
+  return at === end;
+}
+
+// What a line that ends a paragraph starts with, after at most three spaces.
+const PARAGRAPH_ENDS = "=-#>*+1`~_:|";
+const DELIMITER_ROW = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
+const INTERRUPTS = /^ {0,3}(?:#{1,6}(?:[ \t]|$)|>|[*+-][ \t]+\S|1[.)][ \t]+\S)/;
+
+/** True when `line` ends the paragraph before it, as the start of another block. */
+function interruptsParagraph(line: string): boolean {
+  return INTERRUPTS.test(line) || fenceOpenedBy(line) !== null || THEMATIC_BREAK.test(line.replace(/^ {0,3}/, ""));
+}
+
+/** True when a line at `at` starts with a letter: it goes on a paragraph and may start one alike. */
+function startsWithLetter(text: string, at: number): boolean {
+  const code = text.charCodeAt(at);
+  return ((code | 32) >= 97 && (code | 32) <= 122) || (code >= 128 && !isSpace(code));
+}
+
 interface Fence {
   char: string;
   length: number;
@@ -206,9 +267,29 @@ export function scanBlocks(text: string): Scan {
   // begun an HTML block, which would take in the items after it.
   let list = null as { marker: string; start: number } | null;
   let raw = false;
+  // The paragraph at the margin whose lines are read, with the cuts found in it so far:
+  // they are kept once it ends otherwise than as a setext heading.
+  let paragraph = null as { start: number; plain: boolean | null; cuts: number[] } | null;
+  const endParagraph = (keep: boolean) => {
+    if (paragraph !== null && keep) cuts.push(...paragraph.cuts);
+    paragraph = null;
+  };
   for (let at = 0; at < text.length; ) {
     let end = text.indexOf("\n", at);
     if (end < 0) end = text.length;
+    if (paragraph !== null && !fence && !html) {
+      const lead = leadCharacter(text, at);
+      const line = lead !== undefined && PARAGRAPH_ENDS.includes(lead) ? text.slice(at, end) : "";
+      if (line !== "" && SETEXT.test(line)) endParagraph(false);
+      else if ((line !== "" && interruptsParagraph(line)) || isBlankLine(text, at, end)) endParagraph(true);
+      else if (at - paragraph.start >= PARAGRAPH_CUT_FROM) {
+        // Its lines are looked into only once it is long.
+        paragraph.plain ??= endsPlainly(text, paragraph.start, at - 1, true);
+        if (paragraph.plain && startsWithLetter(text, at)) paragraph.cuts.push(at);
+        // The lines under a table's delimiter row are its rows.
+        paragraph.plain &&= endsPlainly(text, at, end) && !(line !== "" && DELIMITER_ROW.test(line));
+      }
+    }
     if (fence) {
       if (closesFence(text.slice(at, end), fence)) fence = null;
     } else if (html) {
@@ -222,6 +303,8 @@ export function scanBlocks(text: string): Scan {
       const line = marked ? text.slice(at, end) : "";
       const marker = margin && marked ? itemMarker(line) : null;
       const listStart = marked && LIST_START.test(line);
+      if (paragraph === null && (blank || at === 0) && startsWithLetter(text, at))
+        paragraph = { start: at, plain: null, cuts: [] };
       if (blank && margin && !listStart && at > 0) cuts.push(at);
       else if (marker !== null && marker === list?.marker && !raw && !marker.startsWith("1") && at - list.start >= LIST_CUT_FROM)
         cuts.push(at);
@@ -250,6 +333,7 @@ export function scanBlocks(text: string): Scan {
     }
     at = end + 1;
   }
+  endParagraph(true);
   labels.definitions = definitions;
   return { cuts, labels };
 }
