@@ -174,7 +174,7 @@ export const PARAGRAPH_CUT_FROM = 16 * 1024;
 // What may open or close inline markup over a line break (emphasis, code, strikethrough,
 // links, HTML, escapes) or start a table.
 const SPANNING = new Uint8Array(128);
-for (const character of "*_`~[]<\\|$") SPANNING[character.charCodeAt(0)] = 1;
+for (const character of "*_`~[]<\\|") SPANNING[character.charCodeAt(0)] = 1;
 
 function isWordCode(code: number): boolean {
   return (code >= 48 && code <= 57) || ((code | 32) >= 97 && (code | 32) <= 122);
