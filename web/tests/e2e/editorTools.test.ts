@@ -374,12 +374,16 @@ describe("the editor's tools on the page", () => {
     const gutter = page.locator(".line-number-gutter > span");
     await expect.poll(() => gutter.count()).toBeGreaterThan(5);
     expect(await gutter.first().textContent()).toBe("1");
-    // The first number stands level with the heading's first screen line.
-    const [number, heading] = await Promise.all([
-      gutter.first().boundingBox(),
-      page.locator(".ProseMirror h1").boundingBox(),
-    ]);
-    expect(Math.abs(number!.y - heading!.y)).toBeLessThan(12);
+    // The first number stands level with the heading's first screen line, once the
+    // gutter has followed the last layout of the text.
+    const offset = async () => {
+      const [number, heading] = await Promise.all([
+        gutter.first().boundingBox(),
+        page.locator(".ProseMirror h1").boundingBox(),
+      ]);
+      return Math.abs(number!.y - heading!.y);
+    };
+    await expect.poll(offset).toBeLessThan(12);
     // Only the lines in view are drawn.
     expect(await gutter.count()).toBeLessThan(LAST_LINE);
   });
