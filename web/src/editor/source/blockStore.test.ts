@@ -199,6 +199,11 @@ describe("a long paragraph", () => {
     expect(cuts.every((cut) => markup < 0 || cut <= markup)).toBe(true);
   });
 
+  it("is cut between the lines of a paragraph of more lines than a call takes arguments", () => {
+    const text = `${longParagraph((n) => `w ${n}`, 2 * 1024 * 1024)}\n`;
+    expect(lineCuts(text).length).toBeGreaterThan(200_000);
+  });
+
   it.each([
     ["a shorter paragraph", `${longParagraph(paragraphLine, PARAGRAPH_CUT_FROM / 2)}\n`],
     ["one that ends as a setext heading", `${longParagraph(paragraphLine)}\n===\n\nText.\n`],

@@ -271,7 +271,8 @@ export function scanBlocks(text: string): Scan {
   // they are kept once it ends otherwise than as a setext heading.
   let paragraph = null as { start: number; plain: boolean | null; cuts: number[] } | null;
   const endParagraph = (keep: boolean) => {
-    if (paragraph !== null && keep) cuts.push(...paragraph.cuts);
+    // One at a time: a paragraph of many megabytes has more cuts than a call takes arguments.
+    if (paragraph !== null && keep) for (const cut of paragraph.cuts) cuts.push(cut);
     paragraph = null;
   };
   for (let at = 0; at < text.length; ) {
