@@ -66,11 +66,14 @@ struct Preview : ::testing::Test {
     return host.invoke(label, "start_tab_preview", Json{{"title", title}, {"dark", true}});
   }
   // Waits until the follower thread has let go of its flag: it has ended. The
-  // test's copy and the state's list of followers keep theirs.
-  static bool follower_ended(const std::shared_ptr<std::atomic<bool>>& flag) {
+  // test's copy and the state's list of followers keep theirs. A move the follower
+  // posted just before it saw the stop holds a copy too: such jobs are dropped, as
+  // the main loop would run them and find the preview stopped.
+  bool follower_ended(const std::shared_ptr<std::atomic<bool>>& flag) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (flag.use_count() > 2) {
       if (std::chrono::steady_clock::now() > deadline) return false;
+      host.shell.drop_jobs();
       std::this_thread::yield();
     }
     return true;
