@@ -443,33 +443,6 @@ export class BlockMemory {
     );
   }
 
-  /**
-   * True when `left` ends and `right` starts with parts of one long paragraph, cut apart
-   * between two of its lines (each a paragraph, or a far run not read yet), with at most
-   * parts of it in between that were joined to one of them or deleted: a line end alone
-   * between them reads them back as that paragraph. (Paragraphs read whole have a blank
-   * line or another block between them.)
-   */
-  private partsOfOneParagraph(left: Piece | undefined, right: Piece | undefined): boolean {
-    const a = left?.nodes.at(-1);
-    const b = right?.nodes[0];
-    if (a === undefined || b === undefined) return false;
-    const from = this.originOf(a);
-    const to = this.originOf(b);
-    const part = (node: Node, origin: SourceBlock) =>
-      isFarRun(node) || (node.type.name === "paragraph" && origin.node.type === node.type);
-    return (
-      from !== undefined &&
-      to !== undefined &&
-      from.source === to.source &&
-      to.index > from.index &&
-      part(a, from) &&
-      part(b, to) &&
-      to.source.gaps.slice(from.index + 1, to.index + 1).every((gap) => /^\r?\n$/.test(gap)) &&
-      to.source.blocks.slice(from.index + 1, to.index).every((block) => part(block.node, block))
-    );
-  }
-
   /** True when `right` came right after `left` in the text they were read from. */
   private follows(left: Piece, right: Piece): boolean {
     const from = this.originOf(left.nodes.at(-1)!);
@@ -500,7 +473,7 @@ export class BlockMemory {
         )
           return gap;
       }
-      if (this.partsOfOneParagraph(left, right)) return gap;
+      if (partsOfOneParagraph(a, from, b, to)) return gap;
       if (to.index > from.index) {
         const hidden = hiddenText(to.source, from.index + 1, to.index + 1);
         if (hidden) return BLANK_LINE + hidden + BLANK_LINE;
@@ -508,6 +481,25 @@ export class BlockMemory {
     }
     return BLANK_LINE;
   }
+}
+
+/**
+ * True when `a` (read as `from`) and `b` (read as `to`, later in the same text) are parts
+ * of one long paragraph, cut apart between two of its lines (each a paragraph, or a far
+ * run not read yet), with at most parts of it in between that were joined to one of them
+ * or deleted: a line end alone between them reads them back as that paragraph.
+ * (Paragraphs read whole have a blank line or another block between them.)
+ */
+function partsOfOneParagraph(a: Node, from: SourceBlock, b: Node, to: SourceBlock): boolean {
+  const part = (node: Node, origin: SourceBlock) =>
+    isFarRun(node) || (node.type.name === "paragraph" && origin.node.type === node.type);
+  return (
+    to.index > from.index &&
+    part(a, from) &&
+    part(b, to) &&
+    to.source.gaps.slice(from.index + 1, to.index + 1).every((gap) => /^\r?\n$/.test(gap)) &&
+    to.source.blocks.slice(from.index + 1, to.index).every((block) => part(block.node, block))
+  );
 }
 
 // Attributes that the editor derives from the content and the serialiser never writes.

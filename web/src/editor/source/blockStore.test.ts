@@ -108,6 +108,19 @@ describe("a document opened progressively", () => {
   });
 });
 
+// A long text opened in many far runs, which writes itself byte for byte before they are
+// loaded and after, and counts no edit: every run loaded.
+async function openInRuns(text: string): Promise<Fixture> {
+  const fixture = await openFixture(text, text, { farRunsFrom: 0 });
+  fixtures.push(fixture);
+  expect(farRuns(fixture.session.view.state.doc)).toBeGreaterThan(5);
+  expect(fixture.session.getMarkdown()).toBe(text);
+  loadAll(fixture);
+  expect(fixture.session.getMarkdown()).toBe(text);
+  expect(fixture.edits()).toBe(0);
+  return fixture;
+}
+
 // One bullet list longer than a list is read whole: its items, tight or loose.
 const longList = (item: (n: number) => string, gap = "\n") => {
   const items: string[] = [];
@@ -146,14 +159,8 @@ describe("a long list", () => {
   });
 
   it.each(LISTS)("opens in runs, writes itself byte for byte, and an edited far item changes its own line: %s", async (_name, text) => {
-    const fixture = await openFixture(text, text, { farRunsFrom: 0 });
-    fixtures.push(fixture);
+    const fixture = await openInRuns(text);
     const { view } = fixture.session;
-    expect(farRuns(view.state.doc)).toBeGreaterThan(5);
-    expect(fixture.session.getMarkdown()).toBe(text);
-    loadAll(fixture);
-    expect(fixture.session.getMarkdown()).toBe(text);
-    expect(fixture.edits()).toBe(0);
     // A word of an item in the middle of the list and the last item's.
     const texts: [number, string][] = [];
     view.state.doc.descendants((node, pos) => {
@@ -227,25 +234,26 @@ describe("a long paragraph", () => {
     expect(cuts.at(-1)).toBeLessThanOrEqual(text.indexOf("name\n"));
   });
 
+  // A long paragraph between two short ones, and the start of a part of it in the middle
+  // with that part's first line.
+  const PARAGRAPH = `Intro.\n\n${longParagraph(paragraphLine)}\n\nThe end.\n`;
+  const middlePart = (doc: Node): [number, string] => {
+    const starts: number[] = [];
+    doc.forEach((block, offset) => void (block.type.name === "paragraph" && starts.push(offset + 1)));
+    const at = starts[Math.floor(starts.length / 2)]!;
+    return [at, doc.resolve(at).parent.textContent.split("\n")[0]!];
+  };
+
   it("opens in runs, reads as the whole paragraph, writes itself byte for byte, and an edit changes its own line", async () => {
-    const text = `Intro.\n\n${longParagraph(paragraphLine)}\n\nThe end.\n`;
-    const fixture = await openFixture(text, text, { farRunsFrom: 0 });
-    fixtures.push(fixture);
+    const text = PARAGRAPH;
+    const fixture = await openInRuns(text);
     const { view } = fixture.session;
-    expect(farRuns(view.state.doc)).toBeGreaterThan(5);
-    expect(fixture.session.getMarkdown()).toBe(text);
-    loadAll(fixture);
-    expect(fixture.session.getMarkdown()).toBe(text);
-    expect(fixture.edits()).toBe(0);
     // The same lines as the paragraph read whole, each block a part of it.
     const read = await whole(text);
     const lines = (doc: Node) => doc.textBetween(0, doc.content.size, "\n").split("\n");
     expect(lines(view.state.doc)).toEqual(lines(read.session.view.state.doc));
     // A word at the start of a part in the middle.
-    const starts: number[] = [];
-    view.state.doc.forEach((block, offset) => void (block.type.name === "paragraph" && starts.push(offset + 1)));
-    const at = starts[Math.floor(starts.length / 2)]!;
-    const first = view.state.doc.resolve(at).parent.textContent.split("\n")[0]!;
+    const [at, first] = middlePart(view.state.doc);
     view.dispatch(view.state.tr.insertText("edited ", at));
     const before = text.split("\n");
     const after = fixture.session.getMarkdown().split("\n");
@@ -258,15 +266,13 @@ describe("a long paragraph", () => {
     ["a deletion over the line end between two parts", "delete", 4],
     ["the line end deleted at the start of a part", "join", 0],
   ])("keeps its lines one paragraph after %s", async (_name, kind, around) => {
-    const text = `Intro.\n\n${longParagraph(paragraphLine)}\n\nThe end.\n`;
+    const text = PARAGRAPH;
     const fixture = await openFixture(text, text, { farRunsFrom: 0 });
     fixtures.push(fixture);
     loadAll(fixture);
     const { view } = fixture.session;
-    const starts: number[] = [];
-    view.state.doc.forEach((block, offset) => void (block.type.name === "paragraph" && starts.push(offset + 1)));
-    const at = starts[Math.floor(starts.length / 2)]!;
-    const line = text.indexOf(`\n${view.state.doc.resolve(at).parent.textContent.split("\n")[0]!}\n`) + 1;
+    const [at, first] = middlePart(view.state.doc);
+    const line = text.indexOf(`\n${first}\n`) + 1;
     const tr = view.state.tr;
     if (kind === "delete") tr.delete(at - 2 - around, at + around);
     else tr.join(at - 1);

@@ -139,11 +139,6 @@ function leadCharacter(text: string, at = 0): string | undefined {
   return text[first];
 }
 
-function mayMark(text: string, at: number): boolean {
-  const lead = leadCharacter(text, at);
-  return lead !== undefined && lead !== "\n" && MARK_STARTS.includes(lead);
-}
-
 /**
  * A bullet list longer than this is also cut between two of its items at the margin: a
  * file that is one long list would otherwise be read and drawn whole. Its runs then stand
@@ -199,11 +194,6 @@ function endsPlainly(text: string, from: number, end: number, lines = false): bo
     return false;
   }
   return true;
-}
-
-function isBlankLine(text: string, at: number, end: number): boolean {
-  while (at < end && isSpace(text.charCodeAt(at))) at++;
-  return at === end;
 }
 
 // What a line that ends a paragraph starts with, after at most three spaces.
@@ -278,19 +268,6 @@ export function scanBlocks(text: string): Scan {
   for (let at = 0; at < text.length; ) {
     let end = text.indexOf("\n", at);
     if (end < 0) end = text.length;
-    if (paragraph !== null && !fence && !html) {
-      const lead = leadCharacter(text, at);
-      const line = lead !== undefined && PARAGRAPH_ENDS.includes(lead) ? text.slice(at, end) : "";
-      if (line !== "" && SETEXT.test(line)) endParagraph(false);
-      else if ((line !== "" && interruptsParagraph(line)) || isBlankLine(text, at, end)) endParagraph(true);
-      else if (at - paragraph.start >= PARAGRAPH_CUT_FROM) {
-        // Its lines are looked into only once it is long.
-        paragraph.plain ??= endsPlainly(text, paragraph.start, at - 1, true);
-        if (paragraph.plain && startsWithLetter(text, at)) paragraph.cuts.push(at);
-        // The lines under a table's delimiter row are its rows.
-        paragraph.plain &&= endsPlainly(text, at, end) && !(line !== "" && DELIMITER_ROW.test(line));
-      }
-    }
     if (fence) {
       if (closesFence(text.slice(at, end), fence)) fence = null;
     } else if (html) {
@@ -300,8 +277,21 @@ export function scanBlocks(text: string): Scan {
       while (first < end && isSpace(text.charCodeAt(first))) first++;
       const isBlank = first === end;
       const margin = !isBlank && text[at] !== " " && text[at] !== "\t";
-      const marked = mayMark(text, at);
-      const line = marked ? text.slice(at, end) : "";
+      const lead = leadCharacter(text, at);
+      const marked = lead !== undefined && lead !== "\n" && MARK_STARTS.includes(lead);
+      const ends = paragraph !== null && lead !== undefined && PARAGRAPH_ENDS.includes(lead);
+      const line = marked || ends ? text.slice(at, end) : "";
+      if (paragraph !== null) {
+        if (ends && SETEXT.test(line)) endParagraph(false);
+        else if (isBlank || (ends && interruptsParagraph(line))) endParagraph(true);
+        else if (at - paragraph.start >= PARAGRAPH_CUT_FROM) {
+          // Its lines are looked into only once it is long.
+          paragraph.plain ??= endsPlainly(text, paragraph.start, at - 1, true);
+          if (paragraph.plain && startsWithLetter(text, at)) paragraph.cuts.push(at);
+          // The lines under a table's delimiter row are its rows.
+          paragraph.plain &&= endsPlainly(text, at, end) && !(ends && DELIMITER_ROW.test(line));
+        }
+      }
       const marker = margin && marked ? itemMarker(line) : null;
       const listStart = marked && LIST_START.test(line);
       if (paragraph === null && (blank || at === 0) && startsWithLetter(text, at))
